@@ -1,0 +1,125 @@
+#pragma once
+// The DOS services the programs call, over the Linux file system.
+//
+// Names are DOS paths: an optional drive letter, "\" or "/" between components, any case.
+// Drive C: is the host's root directory unless VDESQ_DRIVE_C names another host directory;
+// VDESQ_DRIVE_A .. VDESQ_DRIVE_Z map other letters. The current drive is C: and the current
+// directory of C: is the process's working directory. Each component of a name is matched
+// against the host directory without regard to case (an exact match wins); a file that is
+// created gets the name as written. Host names that do not fit 8.3 are listed under a short
+// alias (NAME~1.EXT style) that leads back to the same file, and can be reached by their full
+// name as well.
+//
+// Every call returns a DOS error code, 0 for success, derived from errno where the host failed.
+#include <cstdint>
+
+namespace dos {
+
+using Error = uint16_t;
+
+// DOS error codes.
+inline constexpr Error kOk = 0;
+inline constexpr Error kInvalidFunction = 1;
+inline constexpr Error kFileNotFound = 2;
+inline constexpr Error kPathNotFound = 3;
+inline constexpr Error kTooManyOpenFiles = 4;
+inline constexpr Error kAccessDenied = 5;
+inline constexpr Error kInvalidHandle = 6;
+inline constexpr Error kInsufficientMemory = 8;
+inline constexpr Error kInvalidAccessCode = 12;
+inline constexpr Error kInvalidDrive = 15;
+inline constexpr Error kRemoveCurrentDirectory = 16;
+inline constexpr Error kNotSameDevice = 17;
+inline constexpr Error kNoMoreFiles = 18;
+inline constexpr Error kWriteProtected = 19;
+inline constexpr Error kNotReady = 21;
+inline constexpr Error kWriteFault = 29;
+inline constexpr Error kReadFault = 30;
+inline constexpr Error kGeneralFailure = 31;
+inline constexpr Error kSharingViolation = 32;
+inline constexpr Error kFileExists = 80;
+
+// File attribute bits.
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kVolumeLabel = 0x08;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+
+// Access modes of Open.
+inline constexpr uint8_t kReadAccess = 0;
+inline constexpr uint8_t kWriteAccess = 1;
+inline constexpr uint8_t kReadWriteAccess = 2;
+
+// Origins of Seek.
+inline constexpr uint8_t kFromStart = 0;
+inline constexpr uint8_t kFromCurrent = 1;
+inline constexpr uint8_t kFromEnd = 2;
+
+// The 43-byte disk transfer area that find first / find next fill. Bytes 0-20 belong to the
+// search itself and must be kept between the calls; the rest describe the entry found.
+struct TransferArea {
+  uint8_t reserved[21];
+  uint8_t attribute;  // 21
+  uint8_t time[2];    // 22, packed DOS time, low byte first
+  uint8_t date[2];    // 24, packed DOS date, low byte first
+  uint8_t size[4];    // 26, low byte first
+  char name[13];      // 30, zero-terminated, 8.3 (or the alias of a longer host name)
+};
+static_assert(sizeof(TransferArea) == 43, "layout of the transfer area");
+
+// Files (functions 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 56h).
+Error Create(const char* name, uint8_t attributes, uint16_t& handle);
+Error Open(const char* name, uint8_t accessMode, uint16_t& handle);
+Error Close(uint16_t handle);
+Error Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+// A short count with kOk means the disk is full, as on DOS.
+Error Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+Error Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
+Error Delete(const char* name);
+Error Rename(const char* from, const char* to);
+
+// Creates a file that replaces `name` only when it is closed after every write succeeded in
+// full: until then the old file (if any) stays as it was. A failed or short write, or a failed
+// Close, leaves the old file untouched and the new data discarded; Close then reports the error
+// (kWriteFault for a short write).
+Error CreateReplacement(const char* name, uint8_t attributes, uint16_t& handle);
+
+// Attributes and time stamps (functions 4300h, 5700h).
+Error GetAttributes(const char* name, uint8_t& attributes);
+Error GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date);
+
+// Directory search (functions 1Ah, 4Eh, 4Fh).
+void SetTransferArea(TransferArea* area);
+TransferArea* GetTransferArea();
+Error FindFirst(const char* mask, uint8_t attributes);
+Error FindNext();
+
+// Drives and directories (functions 19h, 0Eh, 47h, 3Bh, 39h, 3Ah, 36h).
+uint8_t GetCurrentDrive();                  // 0 = A:, 2 = C:
+void SetCurrentDrive(uint8_t drive);        // 0 = A:
+// The current directory of a drive (0 = current, 1 = A:) without drive and leading "\", as
+// DOS gives it: "" at the root, "MUSIC\BANKS" below it. `out` holds at least 64 bytes.
+Error GetCurrentDirectory(uint8_t drive, char* out);
+Error ChangeDirectory(const char* path);
+Error MakeDirectory(const char* path);
+Error RemoveDirectory(const char* path);
+// Free bytes on a drive (0 = current, 1 = A:), capped at what 32 bits hold.
+Error GetFreeSpace(uint8_t drive, uint32_t& bytes);
+
+// The date and time now, local time, packed as DOS keeps them: date in the high word.
+uint32_t GetPackedDateTime();
+
+// The environment block: zero-terminated "NAME=value" strings, ended by an empty string.
+const char* GetEnvironmentBlock();
+
+// The host path a DOS name reaches (for the platform's own use and for messages that must
+// name a real file). Empty when the drive is not mapped.
+// (Declared here so that printers and tests can reach it; the programs themselves use DOS names.)
+bool HostPathOf(const char* name, char* out, unsigned outSize);
+
+// Forgets every open handle, search and mapping; tests call it between cases.
+void ResetForTests();
+
+}  // namespace dos
