@@ -1,0 +1,37 @@
+#pragma once
+// Number texts and file-name helpers used all over the screens.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "toolbox/str.h"
+
+// Four upper-case hexadecimal digits, most significant first.
+Str<4> HexWord(uint16_t value);
+// "+" before values from 0 up, right-aligned in three characters: " +5", " -5", "+12", "-63".
+// Values beyond two digits are shown in full.
+Str<6> SignedText(int16_t value);
+// " ON" or "OFF".
+Str<3> OnOffText(bool on);
+// Decimal, right-aligned in 2 columns (wider numbers in full).
+Str<5> NumberText2(uint16_t value);
+// Decimal, no leading blanks.
+Str<3> NumberText1(uint8_t value);
+// v when v < 64, else v - 128.
+int16_t SignedByte(uint8_t v);
+// 10 to the power n; n from 0 to 9 fits.
+uint32_t PowerOfTen(uint8_t n);
+// Decimal with a comma before every group of three digits: "1,234,567"; "0" for zero.
+Str13 GroupedNumber(uint32_t value);
+
+// True when the text holds "*" or "?".
+bool HasWildcards(std::string_view s);
+// Trims the name; a name that is not empty and has no "." gets "." and the extension.
+void DefaultExt(StrRef name, std::string_view ext);
+// Trims the name; a name that is not empty and has neither ":" nor "\" gets the directory in
+// front.
+void DefaultDir(StrRef name, std::string_view dir);
+// Trims the directory; one that is not empty and ends in neither "\" nor ":" gets "\".
+void AddBackslash(StrRef dir);
+// What follows the last "\" or ":"; the whole path when it has neither.
+Str70 FileNamePart(std::string_view path);

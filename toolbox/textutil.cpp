@@ -1,0 +1,139 @@
+// Text, search and sort utilities.
+#include "toolbox/textutil.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/dos.h"
+
+void TrimRight(StrRef s) {
+  std::size_t n = *s.len;
+  while (n > 0 && s.ch[n - 1] == ' ') --n;
+  *s.len = static_cast<uint8_t>(n);
+}
+
+void TrimLeft(StrRef s) {
+  std::size_t n = *s.len;
+  std::size_t first = 0;
+  while (first < n && s.ch[first] == ' ') ++first;
+  if (first == 0) return;
+  std::memmove(s.ch, s.ch + first, n - first);
+  *s.len = static_cast<uint8_t>(n - first);
+}
+
+void Trim(StrRef s) {
+  TrimRight(s);
+  TrimLeft(s);
+}
+
+void PadRight(StrRef s, std::size_t n) {
+  if (n > s.cap) n = s.cap;
+  for (std::size_t i = *s.len; i < n; ++i) s.ch[i] = ' ';
+  *s.len = static_cast<uint8_t>(n);
+}
+
+void UpperCase(StrRef s) {
+  for (std::size_t i = 0; i < *s.len; ++i)
+    if (s.ch[i] >= 'a' && s.ch[i] <= 'z') s.ch[i] = static_cast<char>(s.ch[i] - 'a' + 'A');
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    auto x = static_cast<int8_t>(a[i]);
+    auto y = static_cast<int8_t>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+uint16_t ScanBytes(const void* address, uint8_t value, int16_t count, uint8_t mode) {
+  const auto* p = static_cast<const uint8_t*>(address);
+  bool wantEqual = mode != 0;
+  if (count > 0) {
+    for (int i = 0; i < count; ++i)
+      if ((p[i] == value) == wantEqual) return static_cast<uint16_t>(i + 1);
+  } else if (count < 0) {
+    int n = -static_cast<int>(count);
+    // Byte k below `address` is at position n - k of the range.
+    for (int k = 0; k < n; ++k)
+      if ((*(p - k) == value) == wantEqual) return static_cast<uint16_t>(n - k);
+  }
+  return 0;
+}
+
+std::size_t FindBytes(const void* pattern, std::size_t p, const void* buffer, std::size_t n) {
+  if (p == 0 || n < p) return 0;
+  const auto* pat = static_cast<const uint8_t*>(pattern);
+  const auto* buf = static_cast<const uint8_t*>(buffer);
+  for (std::size_t i = 0; i + p <= n; ++i)
+    if (std::memcmp(buf + i, pat, p) == 0) return i + 1;
+  return 0;
+}
+
+namespace {
+
+struct SortRun {
+  uint8_t* base;
+  std::size_t size;
+  SortCompare compare;
+  uint8_t* pivot;
+};
+
+uint8_t* Rec(const SortRun& r, std::ptrdiff_t i) {
+  return r.base + static_cast<std::size_t>(i) * r.size;
+}
+
+bool After(const SortRun& r, const uint8_t* a, const uint8_t* b) { return r.compare(a, b) == 1; }
+
+void SortRange(const SortRun& r, std::ptrdiff_t lo, std::ptrdiff_t hi) {
+  while (hi > lo) {
+    std::memcpy(r.pivot, Rec(r, lo), r.size);
+    std::ptrdiff_t i = lo;
+    std::ptrdiff_t j = hi;
+    while (i < j) {
+      // A consistent comparison stops j at lo at the latest; the bound keeps a faulty one
+      // inside the block.
+      while (j > lo && After(r, Rec(r, j), r.pivot)) --j;
+      std::memmove(Rec(r, i), Rec(r, j), r.size);
+      while (i < j && !After(r, Rec(r, i), r.pivot)) ++i;
+      std::memmove(Rec(r, j), Rec(r, i), r.size);
+    }
+    std::memcpy(Rec(r, i), r.pivot, r.size);
+    std::ptrdiff_t c = i;
+    // Recurse into the smaller part only, loop on the larger.
+    if (c - lo < hi - c) {
+      if (c - 1 > lo) SortRange(r, lo, c - 1);
+      lo = c + 1;
+    } else {
+      if (hi > c + 1) SortRange(r, c + 1, hi);
+      hi = c - 1;
+    }
+  }
+}
+
+}  // namespace
+
+void SortArray(void* base, std::size_t count, std::size_t size, SortCompare compare) {
+  if (base == nullptr || count < 2 || size == 0 || compare == nullptr) return;
+  std::vector<uint8_t> pivot(size);
+  SortRun r{static_cast<uint8_t*>(base), size, compare, pivot.data()};
+  SortRange(r, 0, static_cast<std::ptrdiff_t>(count) - 1);
+}
+
+void GetEnvValueFrom(const char* block, std::string_view name, StrRef result) {
+  result.assign({});
+  if (block == nullptr) return;
+  for (const char* e = block; *e != '\0'; e += std::strlen(e) + 1) {
+    std::string_view entry(e);
+    if (entry.starts_with(name)) {
+      result.assign(entry.substr(name.size()).substr(0, 255));
+      return;
+    }
+  }
+}
+
+void GetEnvValue(std::string_view name, StrRef result) {
+  GetEnvValueFrom(dos::GetEnvironmentBlock(), name, result);
+}
