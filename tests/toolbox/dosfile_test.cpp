@@ -1,0 +1,192 @@
+// The toolbox's DOS file calls: results, names, the directory search and path splitting.
+#include "toolbox/dosfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/dos_internal.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", tmp.path().c_str());
+    dos::ResetForTests();
+    dosFileState = DosFileState{};
+  }
+  void TearDown() override {
+    dos::ResetForTests();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
+  }
+  testsupport::TempDir tmp;
+};
+
+TEST_F(DosFileTest, OpenReadWriteAndCloseReportDosResults) {
+  Str70 name = "C:\\BANK.ESQ";
+  name.ch[name.len] = 'Z';  // whatever lies after the name is replaced by its zero
+  uint16_t h = 0;
+  ASSERT_EQ(OpenFile(name, h, kCreateMode, 0), 0);
+  EXPECT_EQ(name.ch[name.len], '\0');
+  uint16_t written = 0;
+  ASSERT_EQ(WriteFile(h, 5, "hello", written), 0);
+  EXPECT_EQ(written, 5);
+  ASSERT_EQ(CloseFile(h), 0);
+  EXPECT_TRUE(fs::exists(tmp.path() / "BANK.ESQ"));
+
+  ASSERT_EQ(OpenFile(name, h, dos::kReadAccess, 0), 0);
+  uint32_t at = 99;
+  ASSERT_EQ(SeekFile(h, dos::kFromStart, 1, at), 0);
+  EXPECT_EQ(at, 1u);
+  char buf[16];
+  uint16_t got = 0;
+  ASSERT_EQ(ReadFile(h, sizeof buf, buf, got), 0);
+  EXPECT_EQ(std::string(buf, got), "ello");
+  ASSERT_EQ(CloseFile(h), 0);
+
+  // Failures leave the outputs alone.
+  EXPECT_EQ(CloseFile(h), 256 + dos::kInvalidHandle);
+  got = 1234;
+  EXPECT_EQ(ReadFile(h, sizeof buf, buf, got), 256 + dos::kInvalidHandle);
+  EXPECT_EQ(got, 1234);
+  written = 4321;
+  EXPECT_EQ(WriteFile(h, 1, buf, written), 256 + dos::kInvalidHandle);
+  EXPECT_EQ(written, 4321);
+  at = 77;
+  EXPECT_EQ(SeekFile(h, dos::kFromStart, 0, at), 256 + dos::kInvalidHandle);
+  EXPECT_EQ(at, 77u);
+
+  struct Case {
+    const char* name;
+    DosResult result;
+  } cases[] = {{"C:\\MISSING.ESQ", 258}, {"C:\\NODIR\\BANK.ESQ", 259}, {"Q:\\BANK.ESQ", 259}};
+  for (const auto& c : cases) {
+    Str70 missing = c.name;
+    uint16_t keep = 0xBEEF;
+    EXPECT_EQ(OpenFile(missing, keep, dos::kReadAccess, 0), c.result) << c.name;
+    EXPECT_EQ(keep, 0xBEEF) << c.name;
+  }
+}
+
+TEST_F(DosFileTest, AttributesAndExistence) {
+  tmp.Write("file.txt", "x");
+  fs::create_directories(tmp.path() / "Dir");
+  struct Case {
+    const char* name;
+    bool exists;
+    DosResult result;
+    uint8_t attributes;
+  } cases[] = {
+      {"FILE.TXT", true, 0, dos::kArchive},
+      {"C:\\DIR", true, 0, dos::kDirectory},  // a directory exists too
+      {"NONE.TXT", false, 258, 0xEE},
+      {"C:\\NONE\\NONE.TXT", false, 259, 0xEE},
+  };
+  for (const auto& c : cases) {
+    Str13 name = c.name;
+    EXPECT_EQ(FileExists(name), c.exists) << c.name;
+    uint8_t a = 0xEE;
+    EXPECT_EQ(GetFileAttributes(name, a), c.result) << c.name;
+    EXPECT_EQ(a, c.attributes) << c.name;
+  }
+}
+
+TEST_F(DosFileTest, FindEntryListsEveryMatchThenStopsWith274) {
+  for (const char* n : {"one.esq", "two.esq", "three.txt"}) tmp.Write(n, "x");
+  fs::create_directories(tmp.path() / "Sub");
+  std::set<std::string> found;
+  Str13 name;
+  uint8_t attributes = dos::kDirectory;
+  DosResult r = FindEntry("C:\\*.*", attributes, name, false);
+  while (r == 0) {
+    found.insert(name.str() + (attributes == dos::kDirectory ? "/" : ""));
+    r = FindEntry("ignored on a next search", attributes, name, true);
+  }
+  EXPECT_EQ(r, 274);
+  EXPECT_EQ(found, (std::set<std::string>{"ONE.ESQ", "TWO.ESQ", "THREE.TXT", "SUB/"}));
+  // After the last entry the name and attributes stay as the last success left them.
+  Str13 before = name;
+  uint8_t attributesBefore = attributes;
+  EXPECT_EQ(FindEntry("", attributes, name, true), 274);
+  EXPECT_EQ(name, before);
+  EXPECT_EQ(attributes, attributesBefore);
+
+  Str13 untouched = "KEEP";
+  uint8_t a = 0;
+  EXPECT_EQ(FindEntry("C:\\NONE\\*.*", a, untouched, false), 259);
+  EXPECT_EQ(untouched, "KEEP");
+}
+
+TEST_F(DosFileTest, FindEntryKeepsItsOwnSearchAndMaskCopy) {
+  for (const char* n : {"a.esq", "b.esq"}) tmp.Write(n, "x");
+  Str80 mask = "C:\\*.ESQ";
+  Str13 first, second;
+  uint8_t a = 0;
+  ASSERT_EQ(FindEntry(mask, a, first, false), 0);
+  EXPECT_STREQ(dosFileState.maskCopy, "C:\\*.ESQ");
+  mask = "C:\\*.TXT";  // the caller's text may change between the calls
+  dos::TransferArea other{};
+  dos::SetTransferArea(&other);  // and another search may have moved the transfer area
+  ASSERT_EQ(FindEntry(mask, a, second, true), 0);
+  EXPECT_EQ((std::set<std::string>{first.str(), second.str()}), (std::set<std::string>{"A.ESQ", "B.ESQ"}));
+
+  // At most 70 characters of a mask are used.
+  std::string longMask = "C:\\" + std::string(80, 'X');
+  EXPECT_NE(FindEntry(longMask, a, first, false), 0);
+  EXPECT_EQ(std::string(dosFileState.maskCopy), longMask.substr(0, 70));
+}
+
+TEST_F(DosFileTest, SplitSearchPathGivesMaskAndDirectory) {
+  tmp.Write("Banks/a.esq", "x");
+  tmp.Write("top.esq", "x");
+  fs::create_directories(tmp.path() / ".hidden");
+  struct Case {
+    const char* path;
+    bool result;
+    const char* mask;
+    const char* directory;
+  } cases[] = {
+      {"", true, "*.*", ""},
+      {"C:", true, "C:*.*", "C:"},
+      {"C:\\BANKS\\", true, "C:\\BANKS\\*.*", "C:\\BANKS\\"},
+      {"C:\\", true, "C:\\*.*", "C:\\"},
+      {"C:\\BANKS\\A.ESQ", true, "C:\\BANKS\\A.ESQ", "C:\\BANKS\\"},  // an existing file
+      {"C:TOP.ESQ", true, "C:TOP.ESQ", "C:"},
+      {"TOP.ESQ", true, "TOP.ESQ", ""},
+      {"C:\\BANKS", true, "C:\\BANKS\\*.*", "C:\\BANKS\\"},  // a plain directory
+      {"BANKS", true, "BANKS\\*.*", "BANKS\\"},
+      {"C:\\.HIDDEN", false, "C:\\.HIDDEN", "C:\\.HIDDEN"},     // a hidden directory
+      {"C:\\BANKS\\MISSING.ESQ", false, "C:\\BANKS\\MISSING.ESQ", "C:\\BANKS\\MISSING.ESQ"},
+      {"C:\\NOPE\\X.ESQ", true, "C:\\NOPE\\X.ESQ", "C:\\NOPE\\"},  // missing path: a mask
+      {"C:\\BANKS\\*.ESQ", true, "C:\\BANKS\\*.ESQ", "C:\\BANKS\\"},
+      {"*.ESQ", true, "*.ESQ", ""},
+      {"C:/BANKS/*.ESQ", true, "C:/BANKS/*.ESQ", "C:/BANKS/"},
+  };
+  for (const auto& c : cases) {
+    Str70 path = c.path, mask = "old", directory = "old";
+    EXPECT_EQ(SplitSearchPath(path, mask, directory), c.result) << c.path;
+    EXPECT_EQ(mask, c.mask) << c.path;
+    EXPECT_EQ(directory, c.directory) << c.path;
+    EXPECT_EQ(path, c.path);
+  }
+}
+
+TEST_F(DosFileTest, SplitSearchPathCutsAtTheCapacityOfItsResults) {
+  fs::create_directories(tmp.path() / "Banks");
+  Str70 path = "C:\\BANKS";
+  Str13 mask, directory;  // "C:\BANKS\*.*" is 12 characters, "C:\BANKS\" 9
+  EXPECT_TRUE(SplitSearchPath(path, mask, directory));
+  EXPECT_EQ(mask, "C:\\BANKS\\*.*");
+  Str<10> shortMask, shortDirectory;
+  EXPECT_TRUE(SplitSearchPath(path, shortMask, shortDirectory));
+  EXPECT_EQ(shortMask, "C:\\BANKS\\*");
+  EXPECT_EQ(shortDirectory, "C:\\BANKS\\");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// DOS file and directory calls over the platform's DOS services.
+#include "toolbox/dosfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos.h"
+
+DosFileState dosFileState;
+
+namespace {
+
+DosResult Result(dos::Error e) { return e == dos::kOk ? 0 : static_cast<DosResult>(256 + e); }
+
+// The zero after the last character goes into the string's spare position.
+const char* ZeroTerminated(StrRef s) {
+  s.ch[*s.len] = '\0';
+  return s.ch;
+}
+
+dos::TransferArea* Area() { return &dosFileState.transferArea; }
+
+bool EndsInSeparator(std::string_view s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
+
+}  // namespace
+
+DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attributes) {
+  uint16_t h = 0;
+  dos::Error e = mode == kCreateMode ? dos::Create(ZeroTerminated(name), attributes, h)
+                                     : dos::Open(ZeroTerminated(name), mode, h);
+  if (e == dos::kOk) handle = h;
+  return Result(e);
+}
+
+DosResult CloseFile(uint16_t handle) { return Result(dos::Close(handle)); }
+
+DosResult ReadFile(uint16_t handle, uint16_t count, void* buffer, uint16_t& bytesRead) {
+  uint16_t done = 0;
+  dos::Error e = dos::Read(handle, buffer, count, done);
+  if (e == dos::kOk) bytesRead = done;
+  return Result(e);
+}
+
+DosResult WriteFile(uint16_t handle, uint16_t count, const void* buffer, uint16_t& bytesWritten) {
+  uint16_t done = 0;
+  dos::Error e = dos::Write(handle, buffer, count, done);
+  if (e == dos::kOk) bytesWritten = done;
+  return Result(e);
+}
+
+DosResult SeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
+  uint32_t at = 0;
+  dos::Error e = dos::Seek(handle, origin, offset, at);
+  if (e == dos::kOk) position = at;
+  return Result(e);
+}
+
+DosResult GetFileAttributes(StrRef name, uint8_t& attributes) {
+  uint8_t a = 0;
+  dos::Error e = dos::GetAttributes(ZeroTerminated(name), a);
+  if (e == dos::kOk) attributes = a;
+  return Result(e);
+}
+
+bool FileExists(StrRef name) {
+  uint8_t attributes = 0;
+  return GetFileAttributes(name, attributes) == 0;
+}
+
+DosResult FindEntry(std::string_view mask, uint8_t& attributes, StrRef name, bool next) {
+  dos::Error e;
+  if (!next) {
+    dosFileState = DosFileState{};
+    std::size_t n = std::min<std::size_t>(mask.size(), sizeof dosFileState.maskCopy - 1);
+    std::memcpy(dosFileState.maskCopy, mask.data(), n);
+    dos::SetTransferArea(Area());
+    e = dos::FindFirst(dosFileState.maskCopy, attributes);
+  } else {
+    dos::SetTransferArea(Area());  // the area of the last first search, whoever set another
+    e = dos::FindNext();
+  }
+  if (e == dos::kOk) {
+    const dos::TransferArea& area = *Area();
+    name.assign(std::string_view(area.name, strnlen(area.name, sizeof area.name)));
+    attributes = area.attribute;
+  }
+  return Result(e);
+}
+
+bool SplitSearchPath(StrRef path, StrRef mask, StrRef directory) {
+  std::string_view p = path.view();
+  mask.assign(p);
+  directory.assign(p);
+  if (p.empty() || (p.size() == 2 && p[1] == ':') || EndsInSeparator(p)) {
+    Str255 m(p);
+    m += "*.*";
+    mask.assign(m.view());
+    return true;
+  }
+  uint8_t attributes = 0;
+  DosResult r = GetFileAttributes(path, attributes);
+  if (r == 256 + dos::kFileNotFound) return false;
+  if (r == 256 + dos::kPathNotFound || (r == 0 && !(attributes & dos::kDirectory))) {
+    std::size_t cut = p.find_last_of("\\/");
+    if (cut == std::string_view::npos) cut = p.rfind(':');
+    directory.assign(cut == std::string_view::npos ? std::string_view() : p.substr(0, cut + 1));
+    return true;
+  }
+  if (r == 0 && attributes == dos::kDirectory) {
+    Str255 m(p);
+    m += "\\*.*";
+    mask.assign(m.view());
+    Str255 d(p);
+    d += "\\";
+    directory.assign(d.view());
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// DOS file and directory calls that report failures as numbers instead of stopping the program.
+//
+// Names are length-limited strings; each call puts a zero after the name's last character in
+// the caller's string (the spare position every Str has) and hands the characters to DOS.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos.h"
+#include "toolbox/str.h"
+
+// 0 for success, 256 + the DOS error code for a failure (258 file not found, 259 path not found).
+using DosResult = uint16_t;
+
+// Mode 255 creates the file (truncating an old one) with `attributes`; any other mode opens it
+// with that access mode. `handle` is stored only on success.
+inline constexpr uint8_t kCreateMode = 255;
+DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attributes);
+DosResult CloseFile(uint16_t handle);
+// `bytesRead` is stored on success: fewer than `count` at the end of the file.
+DosResult ReadFile(uint16_t handle, uint16_t count, void* buffer, uint16_t& bytesRead);
+// `bytesWritten` is stored on success: fewer than `count` when the disk is full.
+DosResult WriteFile(uint16_t handle, uint16_t count, const void* buffer, uint16_t& bytesWritten);
+// `origin` 0 = start, 1 = current position, 2 = end; `position` is stored on success.
+DosResult SeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
+
+DosResult GetFileAttributes(StrRef name, uint8_t& attributes);
+// True when GetFileAttributes succeeds, so a directory exists too.
+bool FileExists(StrRef name);
+
+// next == false: a first search for `mask` (at most 70 characters are used) with `attributes`
+// as the search attributes (0 finds ordinary files only); otherwise the next entry of the last
+// first search. On success `name` and `attributes` describe the entry found; on failure both
+// stay as they were (274 when no further entry matches).
+DosResult FindEntry(std::string_view mask, uint8_t& attributes, StrRef name, bool next);
+
+// Splits a typed path into a search mask and the directory prefix of the names it finds.
+// False when the path names nothing that can be listed.
+bool SplitSearchPath(StrRef path, StrRef mask, StrRef directory);
+
+// The search state kept between a first and the following next searches.
+struct DosFileState {
+  dos::TransferArea transferArea{};
+  char maskCopy[71] = {};
+};
+extern DosFileState dosFileState;
