@@ -3,12 +3,17 @@
 //
 // Names are DOS paths: an optional drive letter, "\" or "/" between components, any case.
 // Drive C: is the host's root directory unless VDESQ_DRIVE_C names another host directory;
-// VDESQ_DRIVE_A .. VDESQ_DRIVE_Z map other letters. The current drive is C: and the current
-// directory of C: is the process's working directory. Each component of a name is matched
-// against the host directory without regard to case (an exact match wins); a file that is
-// created gets the name as written. Host names that do not fit 8.3 are listed under a short
-// alias (NAME~1.EXT style) that leads back to the same file, and can be reached by their full
-// name as well.
+// VDESQ_DRIVE_A .. VDESQ_DRIVE_Z map other letters (a name on an unmapped drive gives path not
+// found). The current drive is C: and the current directory of C: is the process's working
+// directory (the root when that lies outside the drive); other drives keep their own, starting
+// at their root. Each component of a name is matched against the host directory without regard
+// to case: an exact match first, then the names as listed, then host names (the first in byte
+// order). A file that is created gets the name as written. Host names that do not fit 8.3
+// (too long, several dots, a leading dot, characters DOS refuses, or a second name equal but
+// for case) are listed under a short alias (NAME~1.EXT style), which keeps its number for the
+// rest of the run and leads back to the same file; the full host name reaches it as well.
+// Host names starting with "." are hidden. Wildcards in a name outside a search give path not
+// found.
 //
 // Every call returns a DOS error code, 0 for success, derived from errno where the host failed.
 #include <cstdint>
@@ -69,12 +74,14 @@ struct TransferArea {
 };
 static_assert(sizeof(TransferArea) == 43, "layout of the transfer area");
 
-// Files (functions 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 56h).
+// Files (functions 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 56h). Handles count from 5; handles 1
+// and 2 write to the host's standard output and standard error.
 Error Create(const char* name, uint8_t attributes, uint16_t& handle);
 Error Open(const char* name, uint8_t accessMode, uint16_t& handle);
 Error Close(uint16_t handle);
 Error Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 // A short count with kOk means the disk is full, as on DOS.
+// A count of 0 cuts the file at the current position.
 Error Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
 Error Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
 Error Delete(const char* name);
@@ -100,7 +107,8 @@ Error FindNext();
 uint8_t GetCurrentDrive();                  // 0 = A:, 2 = C:
 void SetCurrentDrive(uint8_t drive);        // 0 = A:
 // The current directory of a drive (0 = current, 1 = A:) without drive and leading "\", as
-// DOS gives it: "" at the root, "MUSIC\BANKS" below it. `out` holds at least 64 bytes.
+// DOS gives it: "" at the root, "MUSIC\BANKS" below it. `out` holds at least 64 bytes; a
+// directory too deep for them gives kPathNotFound (and "").
 Error GetCurrentDirectory(uint8_t drive, char* out);
 Error ChangeDirectory(const char* path);
 Error MakeDirectory(const char* path);
