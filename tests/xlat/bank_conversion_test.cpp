@@ -1,0 +1,131 @@
+// The six bank conversions: the bytes they write and the files they refuse.
+#include <gtest/gtest.h>
+
+#include "tests/xlat/xlat_fixtures.h"
+
+namespace xlattest {
+namespace {
+
+const std::string kNotProper = "ERROR: The input file is not in the proper format.";
+
+struct BankCase {
+  const char* in;
+  const char* out;
+};
+
+Bytes FileOfKind(const std::string& name, const Bytes& data, uint8_t channel) {
+  if (name.ends_with(".MDX")) return Midiex(data, channel);
+  if (name.ends_with(".BNK")) return Esqlib(data, channel);
+  return BankFile(data, Filled(80, 'a'));  // a bank comment never travels into the others
+}
+
+TEST(XlatBankConversion, EveryPairWritesTheSameDataInTheTargetLayout) {
+  const BankCase cases[] = {{"IN.MDX", "OUT.ESQ"}, {"IN.BNK", "OUT.ESQ"}, {"IN.ESQ", "OUT.MDX"},
+                            {"IN.ESQ", "OUT.BNK"}, {"IN.MDX", "OUT.BNK"}, {"IN.BNK", "OUT.MDX"}};
+  for (const BankCase& c : cases) {
+    testsupport::TempDir dir;
+    Bytes data = PatchData(7);
+    dir.Write(c.in, FileOfKind(c.in, data, 0x04));  // sent on channel 5
+    auto run = RunXlat({c.in, c.out});
+    SCOPED_TRACE(std::string(c.in) + " -> " + c.out);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("Reading...  Converting...  Writing...  Done.\n"), std::string::npos);
+    std::string out = c.out;
+    Bytes expected = out.ends_with(".ESQ") ? BankFile(data) : FileOfKind(out, data, 0x00);
+    EXPECT_EQ(dir.Read(c.out), expected);
+  }
+}
+
+TEST(XlatBankConversion, MidiexThroughABankFileComesBackWithChannelZero) {
+  testsupport::TempDir dir;
+  Bytes midiex = Midiex(PatchData(9), 0x0F);
+  dir.Write("A.MDX", midiex);
+  ASSERT_EQ(RunXlat({"A.MDX", "B.ESQ"}).status, 0);
+  ASSERT_EQ(RunXlat({"B.ESQ", "C.MDX"}).status, 0);
+  midiex[3] = 0;
+  EXPECT_EQ(dir.Read("C.MDX"), midiex);
+}
+
+TEST(XlatBankConversion, OnlyTheDumpItselfIsRead) {
+  testsupport::TempDir dir;
+  Bytes data = PatchData(3);
+  Bytes longer = Midiex(data);
+  longer.resize(8200, 0x55);  // something after the dump
+  dir.Write("A.MDX", longer);
+  EXPECT_EQ(RunXlat({"A.MDX", "B.BNK"}).status, 0);
+  EXPECT_EQ(dir.Read("B.BNK"), Esqlib(data));
+}
+
+TEST(XlatBankConversion, AnEsqlibFileWithoutItsEndMarkGivesOneMoreDataByte) {
+  testsupport::TempDir dir;
+  Bytes data = PatchData(4);
+  Bytes file = Esqlib(data);
+  file.back() = 0x2C;
+  dir.Write("A.BNK", file);
+  EXPECT_EQ(RunXlat({"A.BNK", "B.ESQ"}).status, 0);
+  data.push_back(0x2C);
+  EXPECT_EQ(dir.Read("B.ESQ"), BankFile(data));
+}
+
+struct Refusal {
+  const char* what;
+  const char* in;
+  Bytes bytes;
+  const char* out;
+  std::string message;
+};
+
+TEST(XlatBankConversion, RefusedInputsWriteNothing) {
+  Bytes singleProgram = Midiex(PatchData(1));
+  singleProgram[4] = 0x01;
+  Bytes badFrame = Esqlib(PatchData(1));
+  badFrame[1] = 0x0E;
+  Bytes sequence = BankFile(PatchData(1));
+  sequence[0] = 0xFE;
+  Bytes vqa = BankFile(PatchData(1));
+  vqa[0] = 0xFC;
+  const Refusal cases[] = {
+      {"MIDIex one byte short", "A.MDX", Cut(Midiex(PatchData(1)), 8165), "B.ESQ", kNotProper},
+      {"single program dump", "A.MDX", singleProgram, "B.BNK", kNotProper},
+      {"wrong manufacturer", "A.BNK", badFrame, "B.ESQ", kNotProper},
+      {"ESQLib short", "A.BNK", Bytes(4085, 0xF0), "B.MDX", kNotProper},
+      {"empty", "A.MDX", Bytes(), "B.ESQ", kNotProper},
+      {"bank file one byte short", "A.ESQ", Cut(BankFile(PatchData(1)), 4160), "B.MDX", kNotProper},
+      {"a sequence file", "A.ESQ", vqa, "B.BNK", kNotProper},
+      {"a sequence block", "A.ESQ", sequence, "B.MDX",
+       "ERROR: The input file you selected is an Ensoniq single sequence file."},
+  };
+  for (const Refusal& c : cases) {
+    testsupport::TempDir dir;
+    dir.Write(c.in, c.bytes);
+    auto run = RunXlat({c.in, c.out});
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find(c.message + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Done."), std::string::npos);
+    EXPECT_FALSE(Exists(c.out));
+  }
+}
+
+TEST(XlatBankConversion, ARealAllProgramsDumpConvertsToABankFileAndBack) {
+  auto real = testsupport::RealDataDir();
+  if (!real) GTEST_SKIP() << "no real dumps beside the source tree (../shared/realdata)";
+  Bytes dump = testsupport::ReadBytes(*real / "panels_Esqhits2.syx");
+  ASSERT_EQ(dump.size(), 8166u);
+  testsupport::TempDir dir;
+  dir.Write("HITS.MDX", dump);
+  ASSERT_EQ(RunXlat({"hits.mdx", "hits.esq"}).status, 0);
+  Bytes bank = dir.Read("HITS.ESQ");
+  ASSERT_EQ(bank.size(), 4161u);
+  // The first program's name: its first six bytes, each from a nybble pair after the header.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(bank[81 + i], dump[5 + 2 * i] + 16 * dump[6 + 2 * i]);
+  ASSERT_EQ(RunXlat({"hits.esq", "again.mdx"}).status, 0);
+  Bytes again = dir.Read("AGAIN.MDX");
+  ASSERT_EQ(again.size(), dump.size());
+  EXPECT_EQ(again[3], 0);
+  again[3] = dump[3];
+  EXPECT_EQ(again, dump);
+}
+
+}  // namespace
+}  // namespace xlattest

@@ -1,0 +1,159 @@
+// vdxlat's command line: which conversion two names choose, the usage lines, the help screen.
+#include <gtest/gtest.h>
+
+#include "tests/xlat/xlat_fixtures.h"
+
+namespace xlattest {
+namespace {
+
+const std::string kUsage = "Usage: VDXLAT <filename1.ext> <filename2.ext>\nHelp : VDXLAT /H\n";
+const std::string kSame = "ERROR: File extensions are the same.\n\n";
+
+struct WrongCommand {
+  std::vector<std::string> args;
+  bool same;  // the "same extensions" error comes first
+};
+
+TEST(XlatCommandLine, WrongCommandsWriteTheUsageAndConvertNothing) {
+  const WrongCommand cases[] = {
+      {{"A.ESQ", "B.ESQ"}, true},
+      {{"a.mdx", "b.MDX"}, true},
+      {{"A.MDX", "B.TXT"}, false},
+      {{"A.TXT", "B.ESQ"}, false},
+      {{"A.MDX"}, false},
+      {{"A", "B.ESQ"}, false},
+      {{"A.MDX", "B"}, false},
+      {{"A.VQA", "B.SEQ"}, false},
+  };
+  for (const WrongCommand& c : cases) {
+    testsupport::TempDir dir;
+    dir.Write("A.MDX", Midiex(PatchData(1)));
+    dir.Write("A.ESQ", BankFile(PatchData(1)));
+    auto run = RunXlat(c.args);
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(AfterTitle(run.output), (c.same ? kSame : "") + kUsage + "\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+  }
+}
+
+TEST(XlatCommandLine, ExtensionsChooseTheBankConversion) {
+  struct Case {
+    std::string from, to, title;
+  };
+  const Case cases[] = {
+      {"A.MDX", "B.ESQ", "Converting MIDIex to Ensoniq/Blank/VD:ESQ"},
+      {"A.BNK", "B.ESQ", "Converting ESQLib to Ensoniq/Blank/VD:ESQ"},
+      {"A.ESQ", "B.MDX", "Converting Ensoniq/Blank/VD:ESQ to MIDIex"},
+      {"A.ESQ", "B.BNK", "Converting Ensoniq/Blank/VD:ESQ to ESQLib"},
+      {"A.MDX", "B.BNK", "Converting MIDIex to ESQLib"},
+      {"A.BNK", "B.MDX", "Converting ESQLib to MIDIex"},
+      {"a.mdx", "b.esq", "Converting MIDIex to Ensoniq/Blank/VD:ESQ"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    dir.Write("A.MDX", Midiex(PatchData(2)));
+    dir.Write("A.BNK", Esqlib(PatchData(2)));
+    dir.Write("A.ESQ", BankFile(PatchData(2)));
+    auto run = RunXlat({c.from, c.to});
+    SCOPED_TRACE(c.from + " " + c.to);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(AfterTitle(run.output), c.title + "\n\nReading...  Converting...  Writing...  Done.\n");
+    EXPECT_EQ(run.output.substr(0, 15), "\nVDXLAT v1.00a\n");
+    std::string out = c.to;
+    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(Exists(out));
+  }
+}
+
+TEST(XlatCommandLine, OnlyTheFirstTwoArgumentsCount) {
+  testsupport::TempDir dir;
+  dir.Write("A.MDX", Midiex(PatchData(3)));
+  auto run = RunXlat({"A.MDX", "B.ESQ", "C.BNK", "/H"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Done."), std::string::npos);
+  EXPECT_TRUE(Exists("B.ESQ"));
+  EXPECT_FALSE(Exists("C.BNK"));
+}
+
+TEST(XlatCommandLine, ASequenceBlockAloneMakesBothNamesFromIt) {
+  testsupport::TempDir dir;
+  SequenceParts parts;
+  dir.Write("A.SEQ", Block(parts));
+  auto run = RunXlat({"a.seq"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(AfterTitle(run.output),
+            "Converting Ensoniq All Sequence Block to VD All Sequence Format\n\n"
+            "Reading...  Converting...  Writing...  Done.\n");
+  EXPECT_EQ(dir.Read("A.ESQ"), BankFile(parts.programs, parts.header));
+  EXPECT_EQ(dir.Read("A.VQA"), VqaFile(parts));
+}
+
+TEST(XlatCommandLine, AMissingInputFileEndsTheRun) {
+  testsupport::TempDir dir;
+  auto run = RunXlat({"nope.mdx", "out.esq"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(AfterTitle(run.output), "Converting MIDIex to Ensoniq/Blank/VD:ESQ\n\nNOPE.MDX does not exist.\n");
+  EXPECT_FALSE(Exists("OUT.ESQ"));
+}
+
+TEST(XlatCommandLine, LinuxPathsReachMixedCaseFiles) {
+  testsupport::TempDir dir;
+  Bytes data = PatchData(4);
+  dir.Write("My Banks.v2/Esq_Bank.mdx", Midiex(data));
+  std::filesystem::create_directory("Out");
+  std::string from = (dir.path() / "My Banks.v2" / "Esq_Bank.mdx").string();
+  auto run = RunXlat({from, "out/mine.esq"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Done."), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Read("Out/MINE.ESQ"), BankFile(data));
+
+  auto relative = RunXlat({"./My Banks.v2/Esq_Bank.mdx", "../" + dir.path().filename().string() + "/x.bnk"});
+  EXPECT_EQ(relative.status, 0) << relative.output;
+  EXPECT_EQ(dir.Read("X.BNK"), Esqlib(data));
+}
+
+TEST(XlatCommandLine, ANameLongerThanEightyCharactersIsNotCut) {
+  testsupport::TempDir dir;
+  std::string longName = std::string(77, 'L') + ".MDX";  // 81 characters
+  dir.Write(longName, Midiex(PatchData(1)));
+  auto run = RunXlat({longName, "B.ESQ"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(AfterTitle(run.output), kUsage + "\n");
+  EXPECT_FALSE(Exists("B.ESQ"));
+}
+
+const char* const kHelpLines =
+    "Usage: VDXLAT <filename1.ext> <filename2.ext>\n"
+    "\n"
+    "VDXLAT can work either straight from DOS or by menu usage.  If there are\n"
+    "any parameters, or characters, after the program name, then VDXLAT will\n"
+    "skip the menu process and just look at the parameters.  There are three\n"
+    "important things to know about the parameters:\n"
+    "\n"
+    "     1.  If there are more or less than two parameters on the \n"
+    "         command line, VDXLAT will terminate immediately.\n"
+    "\n"
+    "     2.  Each of the two parameters must be a filename.  Each filename must\n"
+    "         have a file extension at the end of it or VDXLAT will terminate.\n"
+    "         Note:  The only legal file extensions are:  MDX, ESQ, or BNK.\n"
+    "                If neither extensions exist, then VDXLAT will terminate.\n"
+    "\n"
+    "     3.  The file extensions determine what type of conversion is to be done.\n"
+    "         Ex:  VDXLAT MIDIEX.MDX MIDIEX.ESQ  -->  This command will\n"
+    "              convert file MIDIEX.MDX from MIDIEX to Ensoniq/Blank/VD:ESQ.\n"
+    "\n";
+
+TEST(XlatCommandLine, HelpScreen) {
+  for (const char* arg : {"/H", "/h", "?"}) {
+    testsupport::TempDir dir;
+    auto run = RunXlat({arg, "B.ESQ"});
+    SCOPED_TRACE(arg);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.substr(0, 14), "VDXLAT v1.00a\n");
+    EXPECT_EQ(AfterTitle(run.output), kHelpLines);
+  }
+}
+
+}  // namespace
+}  // namespace xlattest

@@ -1,0 +1,96 @@
+// Outputs that cannot be written end in the fatal report, and plain output stays plain.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/xlat/xlat_fixtures.h"
+
+namespace xlattest {
+namespace {
+
+const std::regex kReport(
+    "Reading\\.\\.\\.  Converting\\.\\.\\.  Writing\\.\\.\\.  \n\n"
+    "An unrecoverable error has occured\\. Please write\n"
+    "down the following error information and send it\n"
+    "to Korvane\\.  Thank you for your help!\n"
+    "\n"
+    "(.*\n){5}"
+    "\n"
+    "Error Code: [1-9][0-9]*\n"
+    "Error Addr: [0-9A-F]{4}:[0-9A-F]{4}\n$");
+
+TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
+  const struct {
+    const char* what;
+    const char* out;
+  } cases[] = {
+      {"directory that does not exist", "NODIR/OUT.ESQ"},
+      {"directory that is a file", "A.MDX/OUT.ESQ"},
+      {"name of a directory", "ADIR.ESQ"},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    dir.Write("A.MDX", Midiex(PatchData(1)));
+    std::filesystem::create_directory("ADIR.ESQ");
+    auto run = RunXlat({"A.MDX", c.out});
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::regex_search(run.output, kReport)) << run.output;
+    EXPECT_EQ(run.output.find("Done."), std::string::npos);
+    // Nothing new beside the input and the directory, and the input as it was.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+    EXPECT_TRUE(std::filesystem::is_empty("ADIR.ESQ"));
+    EXPECT_EQ(dir.Read("A.MDX"), Midiex(PatchData(1)));
+  }
+}
+
+TEST(XlatFault, AMissingDirectoryIsPathNotFound) {
+  testsupport::TempDir dir;
+  dir.Write("A.BNK", Esqlib(PatchData(1)));
+  auto run = RunXlat({"A.BNK", "NODIR/OUT.MDX"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("\nError Code: 3\n"), std::string::npos) << run.output;
+}
+
+TEST(XlatFault, ASplitWhoseSequenceFileFailsKeepsItsBankFile) {
+  testsupport::TempDir dir;
+  SequenceParts parts;
+  dir.Write("S.SEQ", Block(parts));
+  std::filesystem::create_directory("S.VQA");
+  auto run = RunXlat({"S.SEQ"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("An unrecoverable error has occured."), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Read("S.ESQ"), BankFile(parts.programs, parts.header));
+  EXPECT_TRUE(std::filesystem::is_directory("S.VQA"));
+  EXPECT_TRUE(std::filesystem::is_empty("S.VQA"));
+}
+
+bool HasTerminalControls(const std::string& text) {
+  return text.find('\x1b') != std::string::npos || text.find('\a') != std::string::npos ||
+         text.find('\r') != std::string::npos;
+}
+
+TEST(XlatPlainOutput, NoEscapeSequencesWhenNotATerminal) {
+  testsupport::TempDir dir;
+  dir.Write("A.MDX", Cut(Midiex(PatchData(1)), 100));
+  dir.Write("B.ESQ", BankFile(PatchData(1)));
+  // The menu (screen clear, cursor moves), a missing file, an overwrite question, a refusal.
+  auto run = RunXlat({}, "X\n1\nnope\n\nA\nB\ny");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("ERROR: The input file is not in the proper format."), std::string::npos) << run.output;
+  EXPECT_FALSE(HasTerminalControls(run.output)) << run.output;
+
+  auto same = RunXlat({"A.ESQ", "B.ESQ"});
+  EXPECT_NE(same.output.find("ERROR: File extensions are the same."), std::string::npos);
+  EXPECT_FALSE(HasTerminalControls(same.output));
+}
+
+TEST(XlatPlainOutput, ControlBytesInNamesAreNotPassedOn) {
+  testsupport::TempDir dir;
+  auto run = RunXlat({"\x1b[31mA.MDX", "B.ESQ"});
+  EXPECT_NE(run.output.find(" does not exist."), std::string::npos);
+  EXPECT_FALSE(HasTerminalControls(run.output)) << run.output;
+}
+
+}  // namespace
+}  // namespace xlattest

@@ -1,0 +1,51 @@
+// vdxlat on a terminal: colours, bell and cursor movement as terminal sequences, typed lines
+// echoed and edited, and the terminal given back as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/xlat/xlat_fixtures.h"
+
+namespace xlattest {
+namespace {
+
+testsupport::TerminalRun RunInTerminal(const std::vector<std::string>& args,
+                                       const std::vector<testsupport::TerminalStep>& steps,
+                                       const std::string& signalAfter = "", int signal = 0) {
+  return testsupport::RunProgramInTerminal(VDXLAT_PATH, args, std::filesystem::current_path(), steps,
+                                           signalAfter, signal);
+}
+
+TEST(XlatTerminal, ErrorsRingAndShowInWhite) {
+  testsupport::TempDir dir;
+  auto run = RunInTerminal({"A.ESQ", "B.ESQ"}, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("\x1b[0;1m\aERROR: File extensions are the same.\r\n\x1b[0m\r\n"), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(run.terminalCanonical);
+}
+
+TEST(XlatTerminal, TheMenuClearsTheScreenAndTypedNamesAreEdited) {
+  testsupport::TempDir dir;
+  Bytes data = PatchData(21);
+  dir.Write("FOO.MDX", Midiex(data));
+  // Conversion 1; "FOX", one character rubbed out, "O"; the output name offered.
+  auto run = RunInTerminal({}, {{"[1 - 10, Q]? ", "1\r"}, {"[.MDX]? ", "FOX\x7fO\r"}, {"[FOO.ESQ]? ", "\r"}});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.substr(0, 7), "\x1b[H\x1b[2J");
+  EXPECT_NE(run.output.find("[.MDX]? \x1b[KFOX\b \bO"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("O\r\x1b[44CFOO.MDX"), std::string::npos) << run.output;  // written over the answer
+  EXPECT_NE(run.output.find("Done."), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Read("FOO.ESQ"), BankFile(data));
+  EXPECT_TRUE(run.terminalCanonical);
+}
+
+TEST(XlatTerminal, ASignalDuringAQuestionGivesTheTerminalBack) {
+  testsupport::TempDir dir;
+  auto run = RunInTerminal({}, {}, "[1 - 10, Q]? ", SIGTERM);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_TRUE(run.terminalCanonical);
+}
+
+}  // namespace
+}  // namespace xlattest

@@ -1,0 +1,248 @@
+// The ten conversions: read the input in one read, check it, map it, write the output in one
+// write.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/bank_file.h"
+#include "formats/ensoniq_sequence.h"
+#include "formats/sysex_bank.h"
+#include "platform/dos.h"
+#include "platform/teletype.h"
+#include "toolbox/dosfile.h"
+#include "xlat/converter.h"
+
+namespace tt = teletype;
+
+namespace {
+
+constexpr std::size_t kBankBufferSize = 8200;
+// One byte more than a sequence file may have, so that a longer file is seen and refused.
+constexpr std::size_t kSequenceReadSize = kSequenceBufferSize + 1;
+
+struct ConversionBuffers {
+  uint8_t bank[kBankBufferSize];
+  uint8_t sequence[kSequenceReadSize];
+  uint8_t merge[kSequenceReadSize];  // the sequence file joined into a block
+};
+ConversionBuffers buffers;
+
+constexpr std::string_view kNotProperFormat = "ERROR: The input file is not in the proper format.";
+
+uint16_t DosCode(DosResult result) { return static_cast<uint16_t>(result >= 256 ? result - 256 : result); }
+
+// Reads at most `size` bytes of the file in one read.
+std::span<const uint8_t> ReadInto(const Str80& name, uint8_t* buffer, std::size_t size) {
+  Str80 path = name;
+  uint16_t handle = 0;
+  uint16_t count = 0;
+  if (DosResult r = OpenFile(path, handle, dos::kReadAccess, 0)) RaiseFault(DosCode(r), kModuleConversions, __LINE__);
+  if (DosResult r = ReadFile(handle, static_cast<uint16_t>(size), buffer, count)) {
+    CloseFile(handle);
+    RaiseFault(DosCode(r), kModuleConversions, __LINE__);
+  }
+  if (DosResult r = CloseFile(handle)) RaiseFault(DosCode(r), kModuleConversions, __LINE__);
+  return std::span<const uint8_t>(buffer, count);
+}
+
+// Writes the file in one write. It takes the place of an old file of that name only when all
+// of it was written, so a failure leaves neither a partial file nor a lost old one.
+void WriteOutput(const Str80& name, std::span<const uint8_t> bytes) {
+  Str80 path = name;
+  uint16_t handle = 0;
+  if (dos::Error e = dos::CreateReplacement(path.c_str(), 0, handle)) RaiseFault(e, kModuleConversions, __LINE__);
+  uint16_t done = 0;
+  if (DosResult r = WriteFile(handle, static_cast<uint16_t>(bytes.size()), bytes.data(), done)) {
+    CloseFile(handle);
+    RaiseFault(DosCode(r), kModuleConversions, __LINE__);
+  }
+  if (done < bytes.size()) {
+    CloseFile(handle);
+    RaiseFault(fault::kDiskWriteError, kModuleConversions, __LINE__);
+  }
+  if (DosResult r = CloseFile(handle)) {
+    uint16_t code = DosCode(r);
+    RaiseFault(code == dos::kWriteFault ? fault::kDiskWriteError : code, kModuleConversions, __LINE__);
+  }
+}
+
+void ErrorMessage(std::string_view message) {
+  tt::SetColour(tt::kWhite);
+  tt::Bell();
+  tt::Write(message);
+  tt::SetColour(tt::kLightGrey);
+}
+
+// A refusal that ends the program at once.
+[[noreturn]] void WrongKind(std::string_view message) {
+  ErrorMessage(message);
+  EndProgram();
+}
+
+// The progress line's word is replaced by the message.
+void RefuseOnProgressLine(std::string_view message) {
+  tt::CarriageReturn();
+  tt::ClearToEndOfLine();
+  ErrorMessage(message);
+}
+
+bool ReadSysexBankFile(const Str80& name, SysexBankLayout layout, std::vector<uint8_t>& data) {
+  tt::LineEnd();
+  tt::Write("Reading...  ");
+  std::span<const uint8_t> bytes = ReadInto(name, buffers.bank, layout.leastSize);
+  if (!ReadSysexBank(bytes, layout, data).ok()) {
+    RefuseOnProgressLine(kNotProperFormat);
+    return false;
+  }
+  tt::Write("Converting...  ");
+  return true;
+}
+
+bool ReadBankFileForConversion(const Str80& name, std::vector<uint8_t>& data) {
+  tt::LineEnd();
+  tt::Write("Reading...  ");
+  std::span<const uint8_t> bytes = ReadInto(name, buffers.bank, kBankFileSize);
+  BankFileParts parts;
+  ReadResult result = ReadBankFile(bytes, parts);
+  if (result.verdict == Verdict::kIsSequence) {
+    RefuseOnProgressLine("ERROR: The input file you selected is an Ensoniq single sequence file.");
+    EndProgram();
+  }
+  if (!result.ok()) {
+    RefuseOnProgressLine(kNotProperFormat);
+    return false;
+  }
+  tt::Write("Converting...  ");
+  data.assign(parts.patches.begin(), parts.patches.end());
+  return true;
+}
+
+bool ConvertBank(const ConversionSpec& spec, const Str80& inputName, const Str80& outputName) {
+  std::vector<uint8_t> data;
+  bool read = false;
+  if (spec.inputExt == ".MDX") read = ReadSysexBankFile(inputName, kMidiex, data);
+  else if (spec.inputExt == ".BNK") read = ReadSysexBankFile(inputName, kEsqlib, data);
+  else read = ReadBankFileForConversion(inputName, data);
+  if (!read) return false;
+
+  tt::Write("Writing...  ");
+  if (spec.outputExt == ".MDX") WriteOutput(outputName, WriteSysexBank(data, kMidiex));
+  else if (spec.outputExt == ".BNK") WriteOutput(outputName, WriteSysexBank(data, kEsqlib));
+  else WriteOutput(outputName, WriteBankFile(data));
+  return true;
+}
+
+bool SplitBlock(const Str80& inputName, const Str80& outputName) {
+  tt::LineEnd();
+  std::span<const uint8_t> block = ReadInto(inputName, buffers.sequence, kSequenceReadSize);
+  tt::Write("Reading...  ");
+  SequenceBlockSplit split;
+  ReadResult result = SplitSequenceBlock(block, split);
+  if (result.verdict == Verdict::kWrongKind) {
+    tt::LineEnd();
+    WrongKind("ERROR: The input file you selected is not an Ensoniq Sequence Block File.");
+  }
+  if (!result.ok()) {
+    ErrorMessage(kNotProperFormat);
+    return false;
+  }
+  tt::Write("Converting...  ");
+  WriteOutput(outputName, split.bankFile);
+  tt::Write("Writing...  ");
+  WriteOutput(converter.sequenceName, split.sequenceFile);
+  return true;
+}
+
+// Asks for the sequence file that goes into the block, until one that exists is named.
+Str80 AskSequenceName(const Str80& outputName) {
+  Str80 byDefault = BaseOf(outputName);
+  byDefault += ".VQA";
+  tt::LineEnd();
+  for (;;) {
+    tt::CarriageReturn();
+    tt::Write("What is the name of the sequence you wish to use [");
+    tt::Write(byDefault);
+    tt::Write("]? ");
+    tt::ClearToEndOfLine();
+    int x = tt::WhereX(), y = tt::WhereY();
+    std::string answer;
+    tt::ReadLine(answer, Str80::capacity());  // no more answers: the name offered
+    Str80 name = CompletedName(answer, ".VQA");
+    if (name.empty()) name = byDefault;
+    tt::GoToXY(x, y);
+    tt::Write(name);
+    tt::ClearToEndOfLine();
+    if (FileCanBeOpened(name)) return name;
+    ReportMissingFile(name);
+    if (tt::InputEnded()) EndProgram();
+  }
+}
+
+bool JoinBlock(const Str80& inputName, const Str80& outputName) {
+  tt::LineEnd();
+  std::span<const uint8_t> bankBytes = ReadInto(inputName, buffers.bank, kBankBufferSize);
+  BankFileParts bank;
+  ReadResult result = ReadBankFile(bankBytes, bank);
+  if (result.verdict == Verdict::kWrongKind || result.verdict == Verdict::kIsSequence)
+    WrongKind("ERROR: The input file you selected is not an Ensoniq/Blank/VD:ESQ Bank.");
+  if (!result.ok()) {
+    ErrorMessage(kNotProperFormat);
+    return false;
+  }
+
+  ListInputFiles("", ".VQA", true);
+  Str80 sequenceName = AskSequenceName(outputName);
+
+  tt::LineEnd();
+  tt::LineEnd();
+  tt::Write("Reading...  ");
+  std::span<const uint8_t> sequenceFile = ReadInto(sequenceName, buffers.merge, kSequenceReadSize);
+  std::vector<uint8_t> block;
+  if (!JoinSequenceBlock(bank, sequenceFile, block).ok()) {
+    ErrorMessage(kNotProperFormat);
+    return false;
+  }
+  tt::Write("Converting...  ");
+  tt::Write("Writing...  ");
+  WriteOutput(outputName, block);
+  return true;
+}
+
+bool ConvertSingle(const ConversionSpec& spec, const Str80& inputName, const Str80& outputName) {
+  tt::LineEnd();
+  tt::Write("Reading...  ");
+  std::span<const uint8_t> file = ReadInto(inputName, buffers.sequence, kSequenceReadSize);
+  std::vector<uint8_t> converted;
+  bool toVd = spec.code == '9';
+  ReadResult result = toVd ? EnsoniqToVdSingleSequence(file, converted) : VdToEnsoniqSingleSequence(file, converted);
+  if (result.verdict == Verdict::kWrongKind) {
+    tt::LineEnd();
+    WrongKind(toVd ? "ERROR: The input file you selected is not an Ensoniq Single Sequence File."
+                   : "ERROR: The input file you selected is not a VD Single Sequence File.");
+  }
+  if (!result.ok()) {
+    ErrorMessage(kNotProperFormat);
+    return false;
+  }
+  tt::Write("Converting...  ");
+  tt::Write("Writing...  ");
+  WriteOutput(outputName, converted);
+  return true;
+}
+
+}  // namespace
+
+bool RunConversion(const ConversionSpec& spec, Str80& inputName, Str80& outputName) {
+  GetConversionNames(spec, inputName, outputName);
+  switch (spec.code) {
+    case '7':
+      return SplitBlock(inputName, outputName);
+    case '8':
+      return JoinBlock(inputName, outputName);
+    case '9':
+    case '0':
+      return ConvertSingle(spec, inputName, outputName);
+    default:
+      return ConvertBank(spec, inputName, outputName);
+  }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// VDXLAT: converts one bank or sequence file per run between this system's formats and
+// MIDIex, ESQLib and the synthesizer's own sequence files, from the command line or a menu.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fault.h"
+#include "toolbox/str.h"
+
+// "1" to "9" are conversions 1 to 9, "0" is conversion 10, "Q" means nothing is to be done.
+using ConversionCode = char;
+
+struct ConversionSpec {
+  ConversionCode code;
+  int number;                  // 1 to 10
+  std::string_view menuLine;
+  std::string_view titleLine;
+  std::string_view inputExt;   // with its "."
+  std::string_view outputExt;  // conversion 7 writes ".VQA" beside it
+  bool asksOutputName;
+};
+
+inline constexpr std::size_t kConversionCount = 10;
+extern const ConversionSpec conversionSpecs[kConversionCount];
+
+// The spec of a code "0" to "9"; nullptr for any other.
+const ConversionSpec* SpecForCode(ConversionCode code);
+
+// The program: the arguments after its name. Returns the exit status.
+int VdxlatMain(int argc, const char* const* argv);
+
+ConversionCode SelectFromCommandLine(const Str80& name1, const Str80& name2);
+ConversionCode ConverterMenu();
+void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& outputName);
+// `merging` gives the form that lists the sequence files joined into a block.
+void ListInputFiles(std::string_view heading, std::string_view ext, bool merging = false);
+void ConfirmOverwrite(const Str80& name);
+bool RunConversion(const ConversionSpec& spec, Str80& inputName, Str80& outputName);
+void ShowHelpScreen();
+void WriteTitleBlock();
+// The exit hook: a line end, or the report of the fault. Returns the exit status.
+int ConverterFatalScreen();
+
+// Ends the run at once (refusals and answers that end the program); the exit hook still runs.
+struct ProgramEnd {};
+[[noreturn]] void EndProgram();
+
+// File names. The extension is everything from the last "." of the name's last component on
+// (for a DOS 8.3 name, its only "."); directories in front of the name are not part of it.
+std::size_t ExtensionPosition(std::string_view name);  // npos when there is none
+bool HasExtension(std::string_view name);
+Str80 ExtensionOf(std::string_view name);
+Str80 BaseOf(std::string_view name);                    // without the extension
+Str80 WithExtension(std::string_view name, std::string_view ext);  // extension replaced
+// A name can be opened for reading.
+bool FileCanBeOpened(const Str80& name);
+// A typed answer as the name it stands for: trimmed, upper case, given `ext` when it has none.
+Str80 CompletedName(std::string_view answer, std::string_view ext);
+// The report of a missing file in a prompt loop; the next prompt is written over it.
+void ReportMissingFile(const Str80& name);
+
+// Converter state, kept together so that one place holds the whole run.
+struct ConverterState {
+  bool commandLineMode = false;
+  Str80 sequenceName;            // conversion 7's second output
+  bool faultReported = false;
+  RuntimeFault fault{};
+};
+extern ConverterState converter;
+
+// The module words of the fault locations.
+inline constexpr uint16_t kModuleNames = 0x0071;
+inline constexpr uint16_t kModuleConversions = 0x0073;

@@ -1,0 +1,223 @@
+// File names: asking for them, checking them, listing what can be converted.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/teletype.h"
+#include "toolbox/dosfile.h"
+#include "toolbox/textutil.h"
+#include "xlat/converter.h"
+
+namespace tt = teletype;
+
+namespace {
+
+void Line(std::string_view text = {}) {
+  tt::Write(text);
+  tt::LineEnd();
+}
+
+std::size_t FileNameStart(std::string_view name) {
+  std::size_t slash = name.find_last_of("\\/:");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+char UpperKey(char key) { return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key; }
+
+}  // namespace
+
+Str80 CompletedName(std::string_view answer, std::string_view ext) {
+  Str80 name(answer);
+  Trim(name);
+  UpperCase(name);
+  if (!name.empty() && !HasExtension(name)) name += ext;
+  return name;
+}
+
+std::size_t ExtensionPosition(std::string_view name) {
+  std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot < FileNameStart(name)) return std::string_view::npos;
+  return dot;
+}
+
+bool HasExtension(std::string_view name) { return ExtensionPosition(name) != std::string_view::npos; }
+
+Str80 ExtensionOf(std::string_view name) {
+  std::size_t dot = ExtensionPosition(name);
+  return dot == std::string_view::npos ? Str80() : Str80(name.substr(dot));
+}
+
+Str80 BaseOf(std::string_view name) {
+  std::size_t dot = ExtensionPosition(name);
+  return Str80(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+Str80 WithExtension(std::string_view name, std::string_view ext) {
+  Str80 result = BaseOf(name);
+  result += ext;
+  return result;
+}
+
+bool FileCanBeOpened(const Str80& name) {
+  Str80 copy = name;
+  uint16_t handle = 0;
+  if (OpenFile(copy, handle, dos::kReadAccess, 0) != 0) return false;
+  CloseFile(handle);
+  return true;
+}
+
+void ConfirmOverwrite(const Str80& name) {
+  tt::LineEnd();
+  tt::SetColour(tt::kWhite);
+  tt::Bell();
+  tt::Write(name);
+  tt::Write(" already exists.  Overwrite (Y/N)? ");
+  char key = UpperKey(tt::ReadKey());
+  if (key == 'Y') {
+    Line("Yes.");
+    tt::SetColour(tt::kLightGrey);
+    return;
+  }
+  tt::Write("No.");
+  tt::SetColour(tt::kLightGrey);
+  EndProgram();
+}
+
+void ListInputFiles(std::string_view heading, std::string_view ext, bool merging) {
+  if (!merging) {
+    tt::SetColour(tt::kWhite);
+    Line(heading);
+    tt::SetColour(tt::kLightGrey);
+  }
+  std::vector<Str13> names;
+  std::string mask = "*" + std::string(ext);
+  uint8_t attributes = dos::kArchive;
+  Str13 found;
+  for (bool next = false; FindEntry(mask, attributes, found, next) == 0; next = true) {
+    if (!(attributes & (dos::kDirectory | dos::kVolumeLabel))) names.push_back(found);
+    attributes = dos::kArchive;
+  }
+
+  if (names.empty()) {
+    tt::LineEnd();
+    tt::SetColour(tt::kWhite);
+    tt::Bell();
+    tt::Write("No file(s) found that can be converted.  Do you wish to continue (Y/N)? ");
+    char key;
+    do {
+      key = UpperKey(tt::ReadKey());
+      if (tt::InputEnded()) key = 'N';
+    } while (key != 'Y' && key != 'N');
+    if (key == 'N') {
+      tt::Write("No.");
+      tt::SetColour(tt::kLightGrey);
+      EndProgram();
+    }
+    Line("Yes.");
+    tt::SetColour(tt::kLightGrey);
+    return;
+  }
+
+  // Every name is shown, in order, five to a row.
+  std::sort(names.begin(), names.end(),
+            [](const Str13& a, const Str13& b) { return CompareText(a, b) < 0; });
+  tt::LineEnd();
+  Line(merging ? "VD All Sequence Format file(s) available for merging:" : "File(s) available for converting:");
+  int column = 1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      column += 14;
+      if (column > 70) {
+        tt::LineEnd();
+        column = 1;
+      } else {
+        tt::Write(std::string(static_cast<std::size_t>(std::max(1, column - tt::WhereX())), ' '));
+      }
+    }
+    tt::Write(names[i]);
+  }
+  tt::LineEnd();
+}
+
+void ReportMissingFile(const Str80& name) {
+  tt::LineEnd();
+  tt::LineEnd();
+  tt::SetColour(tt::kWhite);
+  tt::Bell();
+  tt::Write(name);
+  tt::Write(" does not exist.  Press any key to enter another filename.");
+  tt::ReadKey();
+  tt::SetColour(tt::kLightGrey);
+  tt::CarriageReturn();
+  tt::ClearToEndOfLine();
+}
+
+void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& outputName) {
+  if (converter.commandLineMode) {
+    tt::SetColour(tt::kWhite);
+    Line(spec.titleLine);
+    tt::SetColour(tt::kLightGrey);
+  } else {
+    ListInputFiles(spec.titleLine, spec.inputExt);
+  }
+
+  if (inputName.empty()) {
+    tt::LineEnd();
+    for (;;) {
+      tt::CarriageReturn();
+      tt::Write("What is the name of the input file  [");
+      tt::Write(spec.inputExt);
+      tt::Write("]? ");
+      tt::ClearToEndOfLine();
+      int x = tt::WhereX(), y = tt::WhereY();
+      std::string answer;
+      if (!tt::ReadLine(answer, Str80::capacity())) EndProgram();  // no more answers
+      inputName = CompletedName(answer, spec.inputExt);
+      tt::GoToXY(x, y);
+      tt::Write(inputName);
+      tt::ClearToEndOfLine();
+      if (!inputName.empty() && FileCanBeOpened(inputName)) break;
+      ReportMissingFile(inputName);
+      if (tt::InputEnded()) EndProgram();
+    }
+  } else if (!FileCanBeOpened(inputName)) {
+    tt::LineEnd();
+    tt::SetColour(tt::kWhite);
+    tt::Bell();
+    tt::Write(inputName);
+    tt::Write(" does not exist.");
+    tt::SetColour(tt::kLightGrey);
+    EndProgram();
+  }
+
+  if (spec.code == '7') {
+    if (outputName.empty()) outputName = WithExtension(inputName, ".ESQ");
+    converter.sequenceName = WithExtension(outputName, ".VQA");
+    if (FileCanBeOpened(outputName)) ConfirmOverwrite(outputName);
+    if (FileCanBeOpened(converter.sequenceName)) ConfirmOverwrite(converter.sequenceName);
+    return;
+  }
+  if (!outputName.empty()) {
+    if (FileCanBeOpened(outputName)) ConfirmOverwrite(outputName);
+    return;
+  }
+
+  Str80 byDefault = BaseOf(inputName);
+  byDefault += spec.outputExt;
+  tt::LineEnd();
+  tt::Write("What is the name of the output file [");
+  tt::Write(byDefault);
+  tt::Write("]? ");
+  tt::ClearToEndOfLine();
+  int x = tt::WhereX(), y = tt::WhereY();
+  std::string answer;
+  tt::ReadLine(answer, Str80::capacity());  // no more answers: the name offered
+  outputName = CompletedName(answer, spec.outputExt);
+  if (outputName.empty()) outputName = byDefault;
+  tt::GoToXY(x, y);
+  tt::Write(outputName);
+  tt::ClearToEndOfLine();
+  tt::LineEnd();
+  if (FileCanBeOpened(outputName)) ConfirmOverwrite(outputName);
+}

@@ -1,0 +1,259 @@
+// The program run, the command line, the menu, the help screen and the exit hook.
+#include <string>
+
+#include "platform/teletype.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "xlat/converter.h"
+#include "xlat/notices.h"
+
+namespace tt = teletype;
+
+const ConversionSpec conversionSpecs[kConversionCount] = {
+    {'1', 1, "", "Converting MIDIex to Ensoniq/Blank/VD:ESQ", ".MDX", ".ESQ", true},
+    {'2', 2, "", "Converting ESQLib to Ensoniq/Blank/VD:ESQ", ".BNK", ".ESQ", true},
+    {'3', 3, "", "Converting Ensoniq/Blank/VD:ESQ to MIDIex", ".ESQ", ".MDX", true},
+    {'4', 4, "", "Converting Ensoniq/Blank/VD:ESQ to ESQLib", ".ESQ", ".BNK", true},
+    {'5', 5, "", "Converting MIDIex to ESQLib", ".MDX", ".BNK", true},
+    {'6', 6, "", "Converting ESQLib to MIDIex", ".BNK", ".MDX", true},
+    {'7', 7, "7.  Ensoniq All Sequence Block   -->  VD All Sequence Format",
+     "Converting Ensoniq All Sequence Block to VD All Sequence Format", ".SEQ", ".ESQ", false},
+    {'8', 8, "8.  VD All Sequence Format       -->  Ensoniq All Sequence Block",
+     "Converting VD All Sequence Format to Ensoniq All Sequence Block", ".ESQ", ".SEQ", true},
+    {'9', 9, "9.  Ensoniq Single Sequence File -->  VD Single Sequence",
+     "Converting Ensoniq Single Sequence File to VD Single Sequence File", ".SSQ", ".VQS", true},
+    {'0', 10, "10. VD Single Sequence           -->  Ensoniq Single Sequence File",
+     "Converting VD Single Sequence File to Ensoniq Single Sequence File", ".VQS", ".SSQ", true},
+};
+
+ConverterState converter;
+
+namespace {
+
+// The source and target names of the bank conversions, for their menu lines.
+struct BankPair {
+  std::string_view source;
+  std::string_view target;
+};
+constexpr BankPair kBankPairs[6] = {
+    {"MIDIex", "Ensoniq/Blank/VD:ESQ"}, {"ESQLib", "Ensoniq/Blank/VD:ESQ"},
+    {"Ensoniq/Blank/VD:ESQ", "MIDIex"}, {"Ensoniq/Blank/VD:ESQ", "ESQLib"},
+    {"MIDIex", "ESQLib"},               {"ESQLib", "MIDIex"},
+};
+
+constexpr std::string_view kUsage = "Usage: VDXLAT <filename1.ext> <filename2.ext>";
+
+void Line(std::string_view text = {}) {
+  tt::Write(text);
+  tt::LineEnd();
+}
+
+void WriteUsage() {
+  Line(kUsage);
+  Line("Help : VDXLAT /H");
+}
+
+// "1.  MIDIex" and the arrow right-aligned so that "-->" stands in columns 34 to 36.
+std::string BankMenuLine(int number, const BankPair& pair) {
+  std::string line = std::to_string(number) + ".  ";
+  line += pair.source;
+  std::size_t field = pair.source.size() == 6 ? 27 : 13;
+  std::string_view arrow = " --> ";
+  line.append(field - arrow.size(), ' ');
+  line += arrow;
+  line += ' ';
+  line += pair.target;
+  return line;
+}
+
+bool IsBankExtension(std::string_view ext) { return ext == ".MDX" || ext == ".BNK" || ext == ".ESQ"; }
+
+}  // namespace
+
+const ConversionSpec* SpecForCode(ConversionCode code) {
+  for (const ConversionSpec& spec : conversionSpecs)
+    if (spec.code == code) return &spec;
+  return nullptr;
+}
+
+void EndProgram() { throw ProgramEnd{}; }
+
+void WriteTitleBlock() {
+  tt::Write("VDXLAT");
+  Line(" v1.00a");
+  for (const char* notice : kTitleNotices) Line(notice);
+  Line();
+}
+
+ConversionCode SelectFromCommandLine(const Str80& name1, const Str80& name2) {
+  bool wrong = false;
+  Str80 ext1 = ExtensionOf(name1);
+  Str80 ext2 = ExtensionOf(name2);
+  if (!HasExtension(name1)) {
+    wrong = true;
+  } else if (ext1 == ".SEQ") {
+    return '7';
+  } else if (!HasExtension(name2)) {
+    wrong = true;
+  } else if (ext1 == ext2) {
+    tt::SetColour(tt::kWhite);
+    tt::Bell();
+    Line("ERROR: File extensions are the same.");
+    tt::SetColour(tt::kLightGrey);
+    Line();
+    wrong = true;
+  } else if (!IsBankExtension(ext1) || !IsBankExtension(ext2)) {
+    wrong = true;
+  } else {
+    struct Pair {
+      std::string_view from, to;
+      ConversionCode code;
+    };
+    static constexpr Pair kPairs[6] = {{".MDX", ".ESQ", '1'}, {".BNK", ".ESQ", '2'}, {".ESQ", ".MDX", '3'},
+                                       {".ESQ", ".BNK", '4'}, {".MDX", ".BNK", '5'}, {".BNK", ".MDX", '6'}};
+    for (const Pair& p : kPairs)
+      if (ext1 == p.from && ext2 == p.to) return p.code;
+    wrong = true;
+  }
+  if (wrong) WriteUsage();
+  return 'Q';
+}
+
+ConversionCode ConverterMenu() {
+  tt::ClearScreen();
+  WriteTitleBlock();
+  for (int i = 0; i < 6; ++i) Line(BankMenuLine(i + 1, kBankPairs[i]));
+  Line();
+  for (int i = 6; i < 10; ++i) Line(conversionSpecs[i].menuLine);
+
+  ConversionCode code = 0;
+  while (code == 0) {
+    tt::GoToXY(1, 18);
+    tt::Write("Which conversion do you wish to do [1 - 10, Q]? ");
+    tt::ClearToEndOfLine();
+    std::string typed;
+    if (!tt::ReadLine(typed, 4)) {
+      code = 'Q';  // no more answers: nothing to do
+      break;
+    }
+    Str<4> answer(typed);
+    UpperCase(answer);
+    if (!answer.empty() && answer[0] == 'Q') {
+      code = 'Q';
+      break;
+    }
+    // A number from 1 to 10, written in digits only.
+    int value = 0;
+    bool digits = !answer.empty();
+    for (char c : answer.view()) {
+      if (c < '0' || c > '9') digits = false;
+      else value = value * 10 + (c - '0');
+    }
+    if (digits && value >= 1 && value <= 10) code = value == 10 ? '0' : static_cast<char>('0' + value);
+  }
+
+  for (int row = 19; row >= 6; --row) {
+    tt::GoToXY(1, row);
+    tt::ClearToEndOfLine();
+  }
+  if (code == 'Q') tt::Write("Quitting...");
+  return code;
+}
+
+void ShowHelpScreen() {
+  tt::ClearScreen();
+  WriteTitleBlock();
+  Line(kUsage);
+  Line();
+  Line("VDXLAT can work either straight from DOS or by menu usage.  If there are");
+  Line("any parameters, or characters, after the program name, then VDXLAT will");
+  Line("skip the menu process and just look at the parameters.  There are three");
+  Line("important things to know about the parameters:");
+  Line();
+  Line("     1.  If there are more or less than two parameters on the ");
+  Line("         command line, VDXLAT will terminate immediately.");
+  Line();
+  Line("     2.  Each of the two parameters must be a filename.  Each filename must");
+  Line("         have a file extension at the end of it or VDXLAT will terminate.");
+  tt::SetColour(tt::kWhite);
+  tt::Write("         Note:");
+  tt::SetColour(tt::kLightGrey);
+  Line("  The only legal file extensions are:  MDX, ESQ, or BNK.");
+  Line("                If neither extensions exist, then VDXLAT will terminate.");
+  Line();
+  Line("     3.  The file extensions determine what type of conversion is to be done.");
+  Line("         Ex:  VDXLAT MIDIEX.MDX MIDIEX.ESQ  -->  This command will");
+  Line("              convert file MIDIEX.MDX from MIDIEX to Ensoniq/Blank/VD:ESQ.");
+}
+
+int ConverterFatalScreen() {
+  if (!converter.faultReported) {
+    tt::LineEnd();
+    return 0;
+  }
+  tt::LineEnd();
+  tt::LineEnd();
+  Line("An unrecoverable error has occured. Please write");
+  Line("down the following error information and send it");
+  Line("to Korvane.  Thank you for your help!");
+  Line();
+  for (const char* contact : kContactLines) Line(contact);
+  Line();
+  Line("Error Code: " + std::to_string(converter.fault.code));
+  Line("Error Addr: " + std::string(HexWord(converter.fault.module).view()) + ":" +
+       std::string(HexWord(converter.fault.line).view()));
+  converter.faultReported = false;
+  return 1;
+}
+
+namespace {
+
+void ProgramRun(int argc, const char* const* argv) {
+  tt::SetColour(tt::kLightGrey);
+  Str80 inputName, outputName;
+  ConversionCode code;
+  if (argc == 0) {
+    converter.commandLineMode = false;
+    code = ConverterMenu();
+  } else {
+    converter.commandLineMode = true;
+    std::string_view arg1 = argv[0];
+    std::string_view arg2 = argc > 1 ? argv[1] : "";
+    inputName = arg1;
+    outputName = arg2;
+    UpperCase(inputName);
+    UpperCase(outputName);
+    if (inputName == "/H" || inputName == "?") {
+      ShowHelpScreen();
+      return;
+    }
+    Line();
+    WriteTitleBlock();
+    // A name that does not fit is never cut into the name of some other file.
+    if (arg1.size() > Str80::capacity() || arg2.size() > Str80::capacity()) {
+      WriteUsage();
+      code = 'Q';
+    } else {
+      code = SelectFromCommandLine(inputName, outputName);
+    }
+  }
+  const ConversionSpec* spec = SpecForCode(code);
+  if (spec && RunConversion(*spec, inputName, outputName)) tt::Write("Done.");
+}
+
+}  // namespace
+
+int VdxlatMain(int argc, const char* const* argv) {
+  tt::Start();
+  converter = ConverterState{};
+  try {
+    ProgramRun(argc, argv);
+  } catch (const ProgramEnd&) {
+  } catch (const RuntimeFault& fault) {
+    converter.faultReported = true;
+    converter.fault = fault;
+  }
+  int status = ConverterFatalScreen();
+  tt::Finish();
+  return status;
+}
