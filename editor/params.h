@@ -1,0 +1,51 @@
+#pragma once
+// A patch's parameters as the editors work on them: one signed byte per parameter, numbered as
+// the editor screen shows them. UnpackPatch spreads the 102 bytes out, PackPatch builds them again.
+#include <cstdint>
+#include <string_view>
+
+#include "formats/patch.h"
+#include "toolbox/str.h"
+
+constexpr int paramCount = 132;    // the editor's parameters, 1 to 132
+constexpr int paramEntries = 133;  // and entry 133: bit 7 of offset 96, kept but never shown
+
+// Entries are numbered 1 to 133.
+struct PatchParams {
+  int8_t entry[paramEntries] = {};
+
+  int8_t& operator[](int n) { return entry[n - 1]; }
+  int8_t operator[](int n) const { return entry[n - 1]; }
+  bool operator==(const PatchParams&) const = default;
+};
+
+// Oscillator waveforms; an index of 32 or more needs an SQ-80.
+inline constexpr std::string_view waveNames[75] = {
+    " SAW  ", " BELL ", " SINE ", "SQUARE", "PULSE ", "NOISE1", "NOISE2", "NOISE3", " BASS ", "PIANO ",
+    "EL PNO", "VOICE1", "VOICE2", " KICK ", " REED ", "ORGAN ", "SYNTH1", "SYNTH2", "SYNTH3", "FORMT1",
+    "FORMT2", "FORMT3", "FORMT4", "FORMT5", "PULSE2", "SQR 2 ", "4 OCTS", "PRIME ", "BASS 2", "E PNO2",
+    "OCTAVE", "OCT+5 ", "SAW 2 ", "TRIANG", "REED 2", "REED 3", "GRIT 1", "GRIT 2", "GRIT 3", "GLINT1",
+    "GLINT2", "GLINT3", " CLAV ", "BRASS ", "STRING", "DIGIT1", "DIGIT2", "BELL 2", "ALIEN ", "BREATH",
+    "VOICE3", "STEAM ", "METAL ", "CHIME ", "BOWING", "PICK 1", "PICK 2", "MALLET", " SLAP ", "PLINK ",
+    "PLUCK ", "PLUNK ", "CLICK ", "CHIFF ", "THUMP ", "LOGDRM", "KICK 2", "SNARE ", "TOMTOM", "HIHAT ",
+    "DRUMS1", "DRUMS2", "DRUMS3", "DRUMS4", "DRUMS5",
+};
+
+// Modulation sources; the patch stores 15 - index.
+inline constexpr std::string_view modSourceNames[16] = {
+    "*OFF*", "PRESS", "XCTRL", "PEDAL", "WHEEL", "KBD 2", " KBD ", "VEL 2",
+    " VEL ", "ENV 4", "ENV 3", "ENV 2", "ENV 1", "LFO 3", "LFO 2", "LFO 1",
+};
+
+inline constexpr std::string_view lfoWaveNames[4] = {" TRI ", " SAW ", " SQR ", "NOISE"};
+
+PatchParams UnpackPatch(const Patch& patch);
+// All bytes 0, the six name characters, then every parameter into its bits. Bits that no
+// parameter holds come out 0.
+void PackPatch(const PatchParams& params, const Str<6>& name, Patch& patch);
+// Whether entry n (1 to 132) lies in its range; an octave or semitone is checked with its pair.
+bool ParamValid(const PatchParams& params, int n);
+// The display text of entry n, at most six characters.
+Str<6> FormatParam(const PatchParams& params, int n);
+// Whether the patch needs an SQ-80: a waveform of 32 or more, or an envelope LV or T4 of 64 or more.
+bool IsSq80Patch(const PatchParams& params);

@@ -1,0 +1,22 @@
+#include "formats/patch.h"
+
+namespace {
+
+// The synthesizer stores the digits 0 to 9 as these characters.
+constexpr char storedDigits[10] = {'!', '#', '%', '(', ')', ':', ';', '[', '?', ']'};
+
+char ShownChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || c == ' ' || (c >= '0' && c <= '9')) return c;
+  for (int d = 0; d < 10; ++d)
+    if (c == storedDigits[d]) return static_cast<char>('0' + d);
+  return c;
+}
+
+}  // namespace
+
+Str<6> PatchName(const Patch& patch) {
+  Str<6> name;
+  for (std::size_t i = 0; i < patchNameSize; ++i)
+    name += ShownChar(static_cast<char>(patch.bytes[i]));
+  return name;
+}

@@ -1,0 +1,68 @@
+// Any 102 bytes (a shorter input padded with 0): packing what was unpacked gives the patch back with the unheld bits cleared,
+// unpacking that gives the same parameters, and no parameter's text outgrows its six places.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "editor/params.h"
+// The fuzz targets are linked without the editor library; take its parameter model in here.
+#include "editor/params.cpp"
+
+namespace {
+
+// The bits no parameter holds.
+Patch UnheldBits() {
+  Patch u;
+  u.bytes[90] |= 0xE0;
+  u.bytes[95] |= 0x40;
+  for (int o : {61, 62, 71, 72, 81, 82, 66, 67, 76, 77, 86, 87, 88, 94, 64, 74, 84}) u.bytes[o] |= 0x01;
+  for (int e = 0; e < 4; ++e) {
+    int b = 6 + 10 * e;
+    for (int o : {b, b + 1, b + 2}) u.bytes[o] |= 0x01;
+    u.bytes[b + 7] |= 0x02;
+    for (int o : {b + 3, b + 4, b + 5, b + 8, b + 9}) u.bytes[o] |= 0xC0;
+    u.bytes[b + 6] |= 0x40;
+  }
+  for (int o : {58, 68, 78}) u.bytes[o] |= 0x80;
+  for (int o : {59, 69, 79}) u.bytes[o] |= 0x07;
+  return u;
+}
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void CheckTexts(const PatchParams& v) {
+  for (int n = 1; n <= paramCount; ++n) {
+    Str<6> text = FormatParam(v, n);
+    Check(text.size() >= 2 && text.size() <= Str<6>::capacity());
+    (void)ParamValid(v, n);
+  }
+  (void)IsSq80Patch(v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Shorter inputs are the start of a patch whose other bytes are 0.
+  static const Patch unheld = UnheldBits();
+  Patch p;
+  if (size > patchSize) size = patchSize;
+  if (size > 0) std::memcpy(p.bytes, data, size);
+
+  PatchParams v = UnpackPatch(p);
+  Patch back;
+  PackPatch(v, Str<6>(std::string_view(reinterpret_cast<const char*>(p.bytes), patchNameSize)), back);
+  for (std::size_t i = 0; i < patchSize; ++i) Check(back.bytes[i] == (p.bytes[i] & ~unheld.bytes[i]));
+  Check(UnpackPatch(back) == v);
+  CheckTexts(v);
+
+  // The editors may hold any value in an entry, not only what unpacking gives.
+  PatchParams raw;
+  for (int n = 1; n <= paramEntries; ++n) raw[n] = static_cast<int8_t>(p.bytes[(n - 1) % patchSize] ^ (n > 102 ? 0x80 : 0));
+  CheckTexts(raw);
+  Patch packed;
+  PackPatch(raw, Str<6>("ABCDEF"), packed);
+  for (std::size_t i = 0; i < patchSize; ++i) Check((packed.bytes[i] & unheld.bytes[i]) == 0);
+  return 0;
+}
