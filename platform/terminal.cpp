@@ -398,6 +398,13 @@ std::unique_ptr<host::Host> Open() {
   return t;
 }
 
+void WaitForInput(const host::Host& host) {
+  pollfd p{host.InputDescriptor(), POLLIN, 0};
+  int timeout = host.InputTimeoutMs();
+  if (p.fd < 0 && timeout < 0) return;
+  ::poll(&p, p.fd >= 0 ? 1 : 0, timeout);
+}
+
 }  // namespace terminal
 
 // terminfo's header defines a macro for every capability name; it comes last so that none

@@ -20,4 +20,8 @@ inline constexpr int kQueryWaitMs = 300;
 // The controlling terminal, or null when the process has none. Only one may be open.
 std::unique_ptr<host::Host> Open();
 
+// Sleeps until the host has input or its own wait (InputTimeoutMs) is over; for programs that
+// drive a host without the machine.
+void WaitForInput(const host::Host& host);
+
 }  // namespace terminal

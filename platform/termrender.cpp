@@ -216,11 +216,11 @@ Pen PenOf(uint8_t attribute, bool blink, bool monochrome) {
 }
 
 std::string TooSmallText(int columns, int rows) {
-  std::string text = "Voxdesk needs a terminal of at least 80 x 25; this one is ";
+  std::string text = "Voxdesk needs a terminal of at least 80 x 25;\r\nthis one is ";
   AppendNumber(text, columns);
   text += " x ";
   AppendNumber(text, rows);
-  text += ". Please make the window larger.";
+  text += ".\r\nPlease make the window larger.";
   return text;
 }
 

@@ -64,7 +64,7 @@ void Render(Shown& shown, const host::Screen& screen, Colours colours, std::stri
 // it, each ended with the colours reset and CR LF; trailing blanks on black are left out.
 void RenderLines(const host::Screen& screen, Colours colours, std::string& out);
 
-// The notice shown while the terminal is too small.
+// The notice shown while the terminal is too small, as lines ended by CR LF.
 std::string TooSmallText(int columns, int rows);
 
 }  // namespace termrender

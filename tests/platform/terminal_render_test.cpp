@@ -468,7 +468,8 @@ TEST(TermRender, TooSmallShowsANoticeUntilLargeEnough) {
   host::Screen s = PatternScreen();
   std::string out = f.Show(s);
   EXPECT_NE(out.find("70 x 20"), std::string::npos);
-  EXPECT_EQ(f.model.RowText(0).substr(0, 44), "Voxdesk needs a terminal of at least 80 x 25");
+  EXPECT_EQ(f.model.RowText(0).substr(0, 45), "Voxdesk needs a terminal of at least 80 x 25;");
+  EXPECT_EQ(f.model.RowText(1).substr(0, 21), "this one is 70 x 20. ");
   EXPECT_FALSE(f.model.cursorVisible);
   EXPECT_EQ(f.Show(s), "");  // stays up without being sent again
   Fixture g(80, 25, Colours::k16);
