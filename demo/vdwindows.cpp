@@ -1,0 +1,67 @@
+// vdwindows: overlapping framed windows in every frame set and colour, text written in them,
+// one brought to the front, then a key ends it. On the terminal when there is one; otherwise
+// the final screen is printed to standard output.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "toolbox/screen.h"
+#include "toolbox/window.h"
+
+int main() {
+  std::unique_ptr<host::Host> terminalHost = terminal::Open();
+  headless::HeadlessHost headlessHost;
+  bool onTerminal = terminalHost != nullptr;
+  machine::SetHost(onTerminal ? terminalHost.get() : static_cast<host::Host*>(&headlessHost));
+  if (!onTerminal) {
+    machine::UseVirtualClock();  // no one to watch the animation
+    headlessHost.Type(" ");
+  }
+
+  StartScreen();
+  console::TextMode(3);
+  bool fast = true, snow = false;
+  ApplyScreenSettings(fast, snow);
+  SetCursorShape(screenState.cursorHidden);
+  FillBox(1, 1, 80, 25, 0xB1, 0x17);
+  PutString(2, 25, " vdwindows: six frame sets, a seventh of one character; any key ends ", 0x70);
+
+  Window* windows[7];
+  for (int i = 0; i < 7; ++i) {
+    auto left = static_cast<uint8_t>(3 + i * 8);
+    auto top = static_cast<uint8_t>(2 + i * 2);
+    auto textAttr = static_cast<uint8_t>(((i + 1) % 8) << 4 | (15 - i));
+    auto frameAttr = static_cast<uint8_t>(((i + 1) % 8) << 4 | 14);
+    windows[i] = NewWindow(left, top, static_cast<uint8_t>(left + 24), static_cast<uint8_t>(top + 7), textAttr, true);
+    std::string title = " Frame " + std::to_string(i) + " ";
+    uint8_t style = i < 6 ? static_cast<uint8_t>(i) : 0xB0;
+    if (i % 2)
+      SetExplodingFrame(windows[i], title, frameAttr, 15, style);
+    else
+      SetFrame(windows[i], title, frameAttr, style);
+    OpenWindow(windows[i]);
+    console::WriteLn("Window " + std::to_string(i));
+    console::Write("Colour " + std::to_string(textAttr) + ", frame set " + std::to_string(style) +
+                   "; text wraps and scrolls inside the frame.");
+  }
+  BringToFront(windows[1]);
+  WriteInWindow(1, 6, "Brought to the front", static_cast<uint8_t>(windows[1]->textAttr | 0x08));
+
+  console::ReadKey();
+  if (onTerminal) {
+    SetCursorShape(screenState.cursorNormal);
+    static host::Screen final;
+    video::Snapshot(final);
+    terminalHost->Finish(final);
+  } else {
+    std::fputs(headlessHost.Dump().c_str(), stdout);
+  }
+  for (Window* w : windows) DisposeWindow(w);
+  machine::SetHost(nullptr);
+  return 0;
+}
