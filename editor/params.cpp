@@ -1,5 +1,7 @@
 #include "editor/params.h"
 
+#include "toolbox/textfmt.h"
+
 namespace {
 
 // How a parameter's value is kept in its bits.
@@ -87,9 +89,6 @@ constexpr bool TablesHold() {
 }
 static_assert(TablesHold(), "name tables or parameter table out of shape");
 
-// 8-bit value as a 7-bit two's complement number.
-int SignedByte(uint8_t v) { return v < 64 ? v : v - 128; }
-
 int Field(const Patch& p, const ParamDesc& d) {
   return (p.bytes[d.offset] >> d.shift) & ((1 << d.width) - 1);
 }
@@ -151,17 +150,6 @@ Str<6> Number(int v, std::size_t width) {
   return text;
 }
 
-// "+" before values from 0 up, right-aligned in three characters.
-Str<6> SignedText(int v) {
-  Str<6> text;
-  text += v < 0 ? '-' : '+';
-  text += Number(v < 0 ? -v : v, 0);
-  if (text.size() >= 3) return text;
-  Str<6> padded(" ");
-  padded += text;
-  return padded;
-}
-
 // A table entry, or for a value beyond the table the number in the entry's width.
 template <std::size_t N>
 Str<6> TableText(const std::string_view (&table)[N], int v) {
@@ -211,10 +199,10 @@ Str<6> FormatParam(const PatchParams& values, int n) {
   if (!Known(n)) return Str<6>();
   int v = values[n];
   switch (paramTable[n - 1].form) {
-    case Form::Signed: return SignedText(v);
+    case Form::Signed: return SignedText(static_cast<int16_t>(v));
     case Form::Digits2: return Number(v, 2);
     case Form::Digits3: return Number(v, 3);
-    case Form::OnOff: return Str<6>(v != 0 ? " ON" : "OFF");
+    case Form::OnOff: return OnOffText(v != 0);
     case Form::XForm: return SuffixText(v, 'X');
     case Form::RForm: return SuffixText(v, 'R');
     case Form::Wave: return TableText(waveNames, v);

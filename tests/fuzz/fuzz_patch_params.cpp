@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "editor/params.h"
-// The fuzz targets are linked without the editor library; take its parameter model in here.
-#include "editor/params.cpp"
 
 namespace {
 
