@@ -59,6 +59,8 @@ class Host {
   virtual int InputTimeoutMs() const { return -1; }
   // Appends whatever input is complete.
   virtual void ReadInput(std::vector<Input>& out) = 0;
+  // Sounds the bell (the PC's speaker beep).
+  virtual void Bell() {}
   // Gives the terminal back (to a shell) and takes it again.
   virtual void Suspend() {}
   virtual void Resume() {}

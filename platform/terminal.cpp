@@ -242,6 +242,10 @@ class Terminal final : public host::Host {
     if (held_ && haveLast_ && ElapsedMs(lastPresent_, now) >= kPresentIntervalMs) Draw(now);
   }
 
+  void Bell() override {
+    if (!suspended_ && !finished_) WriteAll(out_, "\a");
+  }
+
   void Suspend() override {
     if (suspended_ || finished_) return;
     suspended_ = true;

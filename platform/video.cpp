@@ -124,7 +124,10 @@ void Teletype(uint8_t ch) {
   uint8_t column, row;
   CursorOf(page, column, row);
   switch (ch) {
-    case 7: ++state.bells; return;
+    case 7:
+      ++state.bells;
+      if (host::Host* h = machine::GetHost()) h->Bell();
+      return;
     case 8:
       if (column > 0) --column;
       break;
