@@ -117,17 +117,17 @@ bool ReadBankFileForConversion(const Str80& name, std::vector<uint8_t>& data) {
   return true;
 }
 
-bool ConvertBank(const ConversionSpec& spec, const Str80& inputName, const Str80& outputName) {
+bool ConvertBank(const ConversionSpec& conversion, const Str80& inputName, const Str80& outputName) {
   std::vector<uint8_t> data;
   bool read = false;
-  if (spec.inputExt == ".MDX") read = ReadSysexBankFile(inputName, kMidiex, data);
-  else if (spec.inputExt == ".BNK") read = ReadSysexBankFile(inputName, kEsqlib, data);
+  if (conversion.inputExt == ".MDX") read = ReadSysexBankFile(inputName, kMidiex, data);
+  else if (conversion.inputExt == ".BNK") read = ReadSysexBankFile(inputName, kEsqlib, data);
   else read = ReadBankFileForConversion(inputName, data);
   if (!read) return false;
 
   tt::Write("Writing...  ");
-  if (spec.outputExt == ".MDX") WriteOutput(outputName, WriteSysexBank(data, kMidiex));
-  else if (spec.outputExt == ".BNK") WriteOutput(outputName, WriteSysexBank(data, kEsqlib));
+  if (conversion.outputExt == ".MDX") WriteOutput(outputName, WriteSysexBank(data, kMidiex));
+  else if (conversion.outputExt == ".BNK") WriteOutput(outputName, WriteSysexBank(data, kEsqlib));
   else WriteOutput(outputName, WriteBankFile(data));
   return true;
 }
@@ -208,12 +208,12 @@ bool JoinBlock(const Str80& inputName, const Str80& outputName) {
   return true;
 }
 
-bool ConvertSingle(const ConversionSpec& spec, const Str80& inputName, const Str80& outputName) {
+bool ConvertSingle(const ConversionSpec& conversion, const Str80& inputName, const Str80& outputName) {
   tt::LineEnd();
   tt::Write("Reading...  ");
   std::span<const uint8_t> file = ReadInto(inputName, buffers.sequence, kSequenceReadSize);
   std::vector<uint8_t> converted;
-  bool toVd = spec.code == '9';
+  bool toVd = conversion.code == '9';
   ReadResult result = toVd ? EnsoniqToVdSingleSequence(file, converted) : VdToEnsoniqSingleSequence(file, converted);
   if (result.verdict == Verdict::kWrongKind) {
     tt::LineEnd();
@@ -232,17 +232,17 @@ bool ConvertSingle(const ConversionSpec& spec, const Str80& inputName, const Str
 
 }  // namespace
 
-bool RunConversion(const ConversionSpec& spec, Str80& inputName, Str80& outputName) {
-  GetConversionNames(spec, inputName, outputName);
-  switch (spec.code) {
+bool RunConversion(const ConversionSpec& conversion, Str80& inputName, Str80& outputName) {
+  GetConversionNames(conversion, inputName, outputName);
+  switch (conversion.code) {
     case '7':
       return SplitBlock(inputName, outputName);
     case '8':
       return JoinBlock(inputName, outputName);
     case '9':
     case '0':
-      return ConvertSingle(spec, inputName, outputName);
+      return ConvertSingle(conversion, inputName, outputName);
     default:
-      return ConvertBank(spec, inputName, outputName);
+      return ConvertBank(conversion, inputName, outputName);
   }
 }

@@ -24,7 +24,7 @@ struct ConversionSpec {
 inline constexpr std::size_t kConversionCount = 10;
 extern const ConversionSpec conversionSpecs[kConversionCount];
 
-// The spec of a code "0" to "9"; nullptr for any other.
+// The conversion of a code "0" to "9"; nullptr for any other.
 const ConversionSpec* SpecForCode(ConversionCode code);
 
 // The program: the arguments after its name. Returns the exit status.
@@ -32,11 +32,11 @@ int VdxlatMain(int argc, const char* const* argv);
 
 ConversionCode SelectFromCommandLine(const Str80& name1, const Str80& name2);
 ConversionCode ConverterMenu();
-void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& outputName);
+void GetConversionNames(const ConversionSpec& conversion, Str80& inputName, Str80& outputName);
 // `merging` gives the form that lists the sequence files joined into a block.
 void ListInputFiles(std::string_view heading, std::string_view ext, bool merging = false);
 void ConfirmOverwrite(const Str80& name);
-bool RunConversion(const ConversionSpec& spec, Str80& inputName, Str80& outputName);
+bool RunConversion(const ConversionSpec& conversion, Str80& inputName, Str80& outputName);
 void ShowHelpScreen();
 void WriteTitleBlock();
 // The exit hook: a line end, or the report of the fault. Returns the exit status.

@@ -153,13 +153,13 @@ void ReportMissingFile(const Str80& name) {
   tt::ClearToEndOfLine();
 }
 
-void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& outputName) {
+void GetConversionNames(const ConversionSpec& conversion, Str80& inputName, Str80& outputName) {
   if (converter.commandLineMode) {
     tt::SetColour(tt::kWhite);
-    Line(spec.titleLine);
+    Line(conversion.titleLine);
     tt::SetColour(tt::kLightGrey);
   } else {
-    ListInputFiles(spec.titleLine, spec.inputExt);
+    ListInputFiles(conversion.titleLine, conversion.inputExt);
   }
 
   if (inputName.empty()) {
@@ -167,13 +167,13 @@ void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& out
     for (;;) {
       tt::CarriageReturn();
       tt::Write("What is the name of the input file  [");
-      tt::Write(spec.inputExt);
+      tt::Write(conversion.inputExt);
       tt::Write("]? ");
       tt::ClearToEndOfLine();
       int x = tt::WhereX(), y = tt::WhereY();
       std::string answer;
       if (!tt::ReadLine(answer, Str80::capacity())) EndProgram();  // no more answers
-      inputName = CompletedName(answer, spec.inputExt);
+      inputName = CompletedName(answer, conversion.inputExt);
       tt::GoToXY(x, y);
       tt::Write(inputName);
       tt::ClearToEndOfLine();
@@ -191,7 +191,7 @@ void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& out
     EndProgram();
   }
 
-  if (spec.code == '7') {
+  if (conversion.code == '7') {
     if (outputName.empty()) outputName = WithExtension(inputName, ".ESQ");
     converter.sequenceName = WithExtension(outputName, ".VQA");
     if (FileCanBeOpened(outputName)) ConfirmOverwrite(outputName);
@@ -204,7 +204,7 @@ void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& out
   }
 
   Str80 byDefault = BaseOf(inputName);
-  byDefault += spec.outputExt;
+  byDefault += conversion.outputExt;
   tt::LineEnd();
   tt::Write("What is the name of the output file [");
   tt::Write(byDefault);
@@ -213,7 +213,7 @@ void GetConversionNames(const ConversionSpec& spec, Str80& inputName, Str80& out
   int x = tt::WhereX(), y = tt::WhereY();
   std::string answer;
   tt::ReadLine(answer, Str80::capacity());  // no more answers: the name offered
-  outputName = CompletedName(answer, spec.outputExt);
+  outputName = CompletedName(answer, conversion.outputExt);
   if (outputName.empty()) outputName = byDefault;
   tt::GoToXY(x, y);
   tt::Write(outputName);

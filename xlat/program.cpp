@@ -71,8 +71,8 @@ bool IsBankExtension(std::string_view ext) { return ext == ".MDX" || ext == ".BN
 }  // namespace
 
 const ConversionSpec* SpecForCode(ConversionCode code) {
-  for (const ConversionSpec& spec : conversionSpecs)
-    if (spec.code == code) return &spec;
+  for (const ConversionSpec& conversion : conversionSpecs)
+    if (conversion.code == code) return &conversion;
   return nullptr;
 }
 
@@ -237,8 +237,8 @@ void ProgramRun(int argc, const char* const* argv) {
       code = SelectFromCommandLine(inputName, outputName);
     }
   }
-  const ConversionSpec* spec = SpecForCode(code);
-  if (spec && RunConversion(*spec, inputName, outputName)) tt::Write("Done.");
+  const ConversionSpec* conversion = SpecForCode(code);
+  if (conversion && RunConversion(*conversion, inputName, outputName)) tt::Write("Done.");
 }
 
 }  // namespace
