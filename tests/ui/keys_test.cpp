@@ -1,0 +1,208 @@
+// Key input (keyboard, Ctrl-ESC, mouse), the error report and the idle status lines.
+#include <gtest/gtest.h>
+
+#include "tests/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using namespace headless::keys;
+
+struct Key {
+  uint16_t scan;
+  uint8_t ch;
+};
+Key Read(uint16_t cursor = kCursorHidden) {
+  Key k{cursor, 0};
+  GetKey(k.scan, k.ch);
+  return k;
+}
+
+class KeysTest : public ScreenTest {};
+
+TEST_F(KeysTest, KeyboardKeysAndCtrlEscape) {
+  host.Key(27);
+  host.Extended(kF1);
+  host.Type("a");
+  host.CtrlEsc();
+  host.Key(27, 0, host::kCtrl);  // Ctrl-\ arrives as character 27 with the Ctrl flag
+  Key k = Read();
+  EXPECT_EQ(k.ch, 27);
+  EXPECT_EQ(k.scan, 0);
+  EXPECT_FALSE(abortRequested);
+  k = Read();
+  EXPECT_EQ(k.ch, 0);
+  EXPECT_EQ(k.scan, 59);
+  k = Read();
+  EXPECT_EQ(k.ch, 'a');
+  k = Read();
+  EXPECT_EQ(k.ch, 0);
+  EXPECT_EQ(k.scan, 0);
+  EXPECT_TRUE(abortRequested);
+  abortRequested = false;
+  k = Read();
+  EXPECT_EQ(k.ch, 0);
+  EXPECT_EQ(k.scan, 0);
+  EXPECT_TRUE(abortRequested);
+}
+
+TEST_F(KeysTest, CursorShownWhileWaitingAndHiddenAfter) {
+  SetCursorShape(screenState.cursorHidden);
+  host.Type("x");
+  Read(kCursorNormal);
+  EXPECT_TRUE(host.CursorHidden());
+  // While it waits: a key that arrives only after the wait started sees the cursor visible.
+  bool visibleWhileWaiting = false;
+  host.After(10);
+  host.Type("y");
+  machine::PostEvent(5000, [&] { visibleWhileWaiting = !host.CursorHidden(); });
+  Read(kCursorInsert);
+  EXPECT_TRUE(visibleWhileWaiting);
+  EXPECT_TRUE(host.CursorHidden());
+}
+
+TEST_F(KeysTest, MouseButtonsAndMovementBecomeKeys) {
+  MouseInit();
+  MouseStart();
+  host.Mouse(40, 10);
+  host.Click(40, 10);
+  host.Click(40, 10, host::kRightButton);
+  host.Mouse(41, 10);  // 8 mickeys right
+  host.Mouse(40, 10);  // left
+  host.Mouse(40, 11);  // 16 mickeys down
+  host.Mouse(40, 10);  // up
+  host.Click(40, 10, host::kMiddleButton);
+  const Key expected[] = {{0, 13}, {0, 27}, {kRight, 0}, {kLeft, 0}, {kDown, 0}, {kUp, 0}};
+  for (const Key& e : expected) {
+    Key k = Read();
+    EXPECT_EQ(k.ch, e.ch);
+    EXPECT_EQ(k.scan, e.scan);
+  }
+  EXPECT_FALSE(abortRequested);
+  Key k = Read();
+  EXPECT_EQ(k.ch, 0);
+  EXPECT_TRUE(abortRequested) << "the middle button with bothKey 0";
+
+  abortRequested = false;
+  mouseState.bothKey = 13;
+  host.Mouse(40, 10, host::kLeftButton | host::kRightButton);
+  host.Mouse(40, 10, 0);
+  k = Read();
+  EXPECT_EQ(k.ch, 13);
+  EXPECT_FALSE(abortRequested);
+}
+
+TEST_F(KeysTest, SidewaysMovementOffGivesOnlyVerticalKeys) {
+  MouseInit();
+  mouseState.horizontalMoves = false;
+  host.Mouse(40, 10);
+  host.Mouse(44, 10);
+  host.Mouse(44, 11);
+  Key k = Read();
+  EXPECT_EQ(k.scan, kDown) << "the sideways move gave nothing";
+}
+
+TEST_F(KeysTest, WithoutAMouseDriverOnlyTheKeyboardCounts) {
+  mouse::SetInstalled(false);
+  MouseInit();
+  EXPECT_FALSE(mouseState.present);
+  host.Click(5, 5);
+  host.Type("k");
+  EXPECT_EQ(Read().ch, 'k');
+}
+
+TEST_F(KeysTest, ShowErrorBeepsWritesTwoRowsWaitsAndClears) {
+  for (bool quiet : {false, true}) {
+    settings.quiet = quiet;
+    int bells = video::BellCount();
+    bool shown = false;
+    host.After(10);
+    host.Type("x");
+    machine::PostEvent(5000, [&] {
+      shown = Text(1, 1, 17) == " No banks loaded." && Attr(2, 1) == colours.error &&
+              Text(1, 2, 27) == " Hit any key to continue..." && Attr(40, 2) == colours.error;
+    });
+    ShowError("No banks loaded.");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(video::BellCount() - bells, quiet ? 0 : 1);
+    EXPECT_EQ(Text(1, 1, 79), std::string(79, ' '));
+    EXPECT_TRUE(AttrRun(1, 1, 79, colours.status));
+    EXPECT_TRUE(AttrRun(1, 2, 79, colours.status));
+    EXPECT_EQ(host.Pending(), 0u);
+  }
+}
+
+TEST_F(KeysTest, ShowErrorDropsKeysTypedAhead) {
+  keyboard::Push('a', 0);
+  keyboard::Push(0, kF1);
+  host.Type("c");  // the key that answers
+  ShowError("Oops.");
+  host.Type("d");
+  EXPECT_EQ(Read().ch, 'd');
+}
+
+TEST_F(KeysTest, StatusLinesWithoutBanks) {
+  settings.midiChannel = 9;
+  PutString(1, 1, std::string(80, '#'), 0x07);
+  DrawStatusLines();
+  EXPECT_EQ(Text(1, 1, 28), " MIDI Channel:  9           ");
+  EXPECT_EQ(Text(29, 1, 26), "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(Text(55, 1, 25), std::string(25, ' '));
+  EXPECT_TRUE(AttrRun(1, 1, 79, colours.status));
+  EXPECT_EQ(Char(80, 1), '#') << "column 80 is never written";
+  std::string row2 = Text(1, 2, 79);
+  EXPECT_EQ(row2.substr(0, 5), " \xB1\xB1\xB1\xB1");
+  std::size_t hint = row2.find(" Hit [ENTER] for menu, [?] for help ");
+  ASSERT_NE(hint, std::string::npos);
+  EXPECT_EQ(row2.substr(5, hint - 5), std::string(hint - 5, '\xB1'));
+  std::size_t after = hint + 36;
+  EXPECT_EQ(row2.substr(after), std::string(79 - after, '\xB1'));
+  EXPECT_TRUE(AttrRun(1, 2, 79, colours.status));
+}
+
+BankStatusView fakeBanks;
+void FakeSource(BankStatusView& v) { v = fakeBanks; }
+
+TEST_F(KeysTest, StatusLinesWithBanksAndMacroIndicator) {
+  fakeBanks = BankStatusView{};
+  fakeBanks.inMemory[0] = fakeBanks.inMemory[2] = true;
+  fakeBanks.active = 'C';
+  fakeBanks.currentPatch = 7;
+  bankStatusSource = FakeSource;
+  DrawStatusLines();
+  EXPECT_EQ(Text(29, 1, 5), "AbCde");
+  EXPECT_EQ(Attr(31, 1), colours.statusHighlight);
+  EXPECT_EQ(Attr(29, 1), colours.status);
+  EXPECT_EQ(Text(76, 1, 4), "C  7");
+  fakeBanks.currentPatch = 33;
+  macroState.level = 2;
+  DrawStatusLines();
+  EXPECT_EQ(Text(76, 1, 4), "C 33");
+  EXPECT_EQ(Text(1, 2, 4), "  2 ");
+  EXPECT_EQ(Attr(3, 2), colours.statusHighlight);
+  EXPECT_EQ(Char(5, 2), 0xB1);
+  macroState.level = 1;
+  macroState.recording = true;
+  DrawStatusLines();
+  EXPECT_EQ(Text(1, 2, 5), " REC ");
+  EXPECT_TRUE(AttrRun(1, 2, 5, colours.statusHighlight));
+}
+
+TEST_F(KeysTest, ClearTopLinesClearsTwoRowsAndLimitsOutput) {
+  PutString(1, 1, std::string(80, '#'), 0x07);
+  PutString(1, 2, std::string(80, '#'), 0x07);
+  PutString(1, 3, std::string(80, '#'), 0x07);
+  ClearTopLines(0x4F);
+  EXPECT_EQ(Text(1, 1, 79), std::string(79, ' '));
+  EXPECT_EQ(Text(1, 2, 79), std::string(79, ' '));
+  EXPECT_EQ(Char(80, 1), '#');
+  EXPECT_EQ(Text(1, 3, 80), std::string(80, '#'));
+  EXPECT_TRUE(AttrRun(1, 2, 79, 0x4F));
+  EXPECT_EQ(console::WhereX(), 1);
+  EXPECT_EQ(console::WhereY(), 1);
+  console::Write(std::string(79, 'x'));
+  EXPECT_EQ(Char(80, 1), '#') << "the output area ends at column 79";
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,61 @@
+#pragma once
+// A powered-on machine with the headless host, the screen started and every input state reset;
+// shared by the screen tests of the user interface, the banks and the program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+#include "toolbox/screen.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/macro_hooks.h"
+
+namespace uitest {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine::ResetForTests();
+    keyboard::ResetForTests();
+    mouse::ResetForTests();
+    video::ResetForTests();
+    console::ResetForTests();
+    heap::ResetForTests();
+    ResetScreenForTests();
+    StartScreen();
+    machine::SetHost(&host);
+    ResetKeyInput();
+    macroState = MacroState{};
+    pendingMacro = PendingMacro{};
+    bankStatusSource = nullptr;
+    settings = Settings{};
+    LoadColourScheme(FullColor);
+  }
+  void TearDown() override {
+    machine::SetHost(nullptr);
+    ResetScreenForTests();
+    machine::ResetForTests();
+  }
+  std::string Text(int column, int row, int length) { return host.Text(column, row, length); }
+  uint8_t Attr(int column, int row) { return host.Attr(column, row); }
+  uint8_t Char(int column, int row) { return host.Char(column, row); }
+  // True when every cell of the run has the attribute.
+  bool AttrRun(int column, int row, int length, uint8_t attr) {
+    for (int i = 0; i < length; ++i)
+      if (host.Attr(column + i, row) != attr) return false;
+    return true;
+  }
+
+  headless::HeadlessHost host;
+};
+
+}  // namespace uitest

@@ -1,0 +1,220 @@
+#include "ui/keys.h"
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "ui/colours.h"
+#include "ui/macro_hooks.h"
+
+bool abortRequested = false;
+MouseState mouseState;
+BankStatusSource bankStatusSource = nullptr;
+
+namespace {
+
+constexpr uint8_t kFill = 177;
+constexpr uint8_t kKeyboardFlags = 0x17;
+constexpr uint8_t kCtrlFlag = 0x04;
+
+machine::Registers MouseCall(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  machine::Registers r;
+  r.ax = function;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  mouse::Int33(r);
+  return r;
+}
+
+int16_t Signed(uint16_t v) { return static_cast<int16_t>(v); }
+
+// A click is a button released exactly once since the last question with no button down now.
+bool Clicked(uint16_t button) {
+  machine::Registers r = MouseCall(0x06, button);
+  return r.ax == 0 && r.bx == 1;
+}
+
+// One look at the mouse: a button key, or an arrow from the movement.
+void PollMouse(uint16_t& scan, uint8_t& ch) {
+  bool left = Clicked(0);
+  bool right = Clicked(1);
+  bool middle = Clicked(2);
+  if ((left && right) || middle) {
+    if (mouseState.bothKey)
+      ch = mouseState.bothKey;
+    else
+      abortRequested = true;
+  } else if (right) {
+    ch = mouseState.rightKey;
+  } else if (left) {
+    ch = mouseState.leftKey;
+  }
+  int dx = 0, dy = 0;
+  if (ch) {
+    machine::Delay(90);
+  } else {
+    machine::Registers r = MouseCall(0x0B);
+    dx = Signed(r.cx);
+    dy = Signed(r.dx);
+  }
+  if (mouseState.horizontalMoves && (dx >= 7 || dx <= -7)) {
+    scan = dx > 0 ? kScanRight : kScanLeft;
+    machine::Delay(200);
+  }
+  if (mouseState.verticalMoves && (dy >= 5 || dy <= -5)) {
+    scan = dy > 0 ? kScanDown : kScanUp;
+    machine::Delay(50);
+  }
+  if (scan) MouseCall(0x0B);
+}
+
+void ShowCursor(uint16_t request) {
+  if (request == kCursorNormal)
+    SetCursorShape(screenState.cursorNormal);
+  else if (request == kCursorInsert)
+    SetCursorShape(screenState.cursorHalf);
+  else
+    SetCursorShape(screenState.cursorHidden);
+}
+
+}  // namespace
+
+bool IsFunctionKey(uint16_t scan) {
+  return (scan >= kScanF1 && scan <= kScanF10) || (scan >= kScanShiftF1 && scan <= kScanAltF10) ||
+         (scan >= kScanF11 && scan <= kScanAltF12);
+}
+
+void GetKey(uint16_t& scan, uint8_t& ch) {
+  if (macroState.playing) {
+    MacroNextKey(scan, ch);
+    return;
+  }
+  uint16_t request = scan;
+  ShowCursor(request);
+  ch = 0;
+  scan = 0;
+  for (;;) {
+    if (mouseState.present) PollMouse(scan, ch);
+    if (ch == 0 && scan == 0 && !abortRequested && console::KeyPressed()) {
+      ch = console::ReadKey();
+      if (ch == 0) {
+        scan = console::ReadKey();
+      } else if (ch == 18) {
+        if (macroState.recording && macroState.level == 1) MacroEndRecording();
+      } else if (ch == 27 && (machine::BiosDataArea()[kKeyboardFlags] & kCtrlFlag)) {
+        abortRequested = true;
+        ch = 0;
+      }
+    }
+    if (ch || scan || abortRequested) break;
+    if (machine::HostHungUp()) throw HostGone{};
+    machine::Halt();
+  }
+  if (request == kCursorNormal || request == kCursorInsert) SetCursorShape(screenState.cursorHidden);
+  if (macroState.recording) MacroRecordKey(scan, ch);
+}
+
+void FlushKeyboard() {
+  while (console::KeyPressed()) console::ReadKey();
+}
+
+void ClearTopLines(uint8_t colour) {
+  console::Window(1, 1, 79, 25);
+  SetColour(colour);
+  for (int row = 1; row <= 2; ++row) {
+    console::GotoXY(1, row);
+    console::ClrEol();
+  }
+  console::GotoXY(1, 1);
+}
+
+void ShowError(std::string_view message) {
+  if (!settings.quiet) console::Write("\a");
+  ClearTopLines(colours.error);
+  console::Write(" ");
+  console::Write(message.substr(0, 80));
+  if (macroState.playing) {
+    console::Write(" Macro aborted.");
+    MacroAbortInnermost();
+    pendingMacro = PendingMacro{};
+  }
+  console::GotoXY(1, 2);
+  console::Write(" Hit any key to continue...");
+  console::ClrEol();
+  FlushKeyboard();
+  uint16_t scan = kCursorNormal;
+  uint8_t ch = 0;
+  GetKey(scan, ch);
+  ClearTopLines(colours.status);
+}
+
+void DrawBankIndicator() {
+  BankStatusView view;
+  if (bankStatusSource) bankStatusSource(view);
+  for (int i = 0; i < 26; ++i) {
+    char letter = static_cast<char>((view.inMemory[i] ? 'A' : 'a') + i);
+    uint8_t attr = view.active == 'A' + i ? colours.statusHighlight : colours.status;
+    PutString(static_cast<uint8_t>(29 + i), 1, std::string_view(&letter, 1), attr);
+  }
+  FillBox(55, 1, 25, 1, ' ', colours.status);
+  if (view.active) {
+    Str<4> text;
+    text += view.active;
+    text += ' ';
+    text += NumberText2(view.currentPatch);
+    PutString(76, 1, text, colours.status);
+  }
+}
+
+void DrawStatusLines() {
+  static constexpr std::string_view kHint = " Hit [ENTER] for menu, [?] for help ";
+  FillBox(5, 2, 75, 1, kFill, colours.status);
+  PutString(static_cast<uint8_t>(5 + (75 - kHint.size()) / 2), 2, kHint, colours.status);
+  if (macroState.recording && macroState.level == 1) {
+    PutString(1, 2, " REC ", colours.statusHighlight);
+  } else if (macroState.level > 0) {
+    Str<4> text = NumberText2(macroState.level);
+    if (text.size() < 3) text = " " + text;
+    text += ' ';
+    PutString(1, 2, text, colours.statusHighlight);
+  } else {
+    PutString(1, 2, " ", colours.status);
+    FillBox(2, 2, 4, 1, kFill, colours.status);
+  }
+  Str<28> channel = " MIDI Channel: ";
+  channel += NumberText2(settings.midiChannel);
+  channel.resize(28);
+  PutString(1, 1, channel, colours.status);
+  DrawBankIndicator();
+}
+
+void MouseInit() {
+  machine::Registers r = MouseCall(0x00);
+  mouseState.present = r.ax == 0xFFFF;
+  if (!mouseState.present) return;
+  r = MouseCall(0x1B);
+  mouseState.savedSpeed[0] = r.bx;
+  mouseState.savedSpeed[1] = r.cx;
+  mouseState.savedSpeed[2] = r.dx;
+}
+
+void MouseStart() {
+  if (!mouseState.present) return;
+  MouseCall(0x1A, 8, 16, 0);
+  mouseState.leftKey = 13;
+  mouseState.rightKey = 27;
+  mouseState.bothKey = 0;
+}
+
+void MouseRestore() {
+  if (!mouseState.present) return;
+  MouseCall(0x1A, mouseState.savedSpeed[0], mouseState.savedSpeed[1], mouseState.savedSpeed[2]);
+}
+
+void ResetKeyInput() {
+  abortRequested = false;
+  mouseState = MouseState{};
+}

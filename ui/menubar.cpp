@@ -1,0 +1,167 @@
+#include "ui/menubar.h"
+
+#include <algorithm>
+
+#include "toolbox/screen.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/macro_hooks.h"
+
+namespace {
+
+std::string_view Item(MenuTable items, uint16_t i) { return items[i - 1].substr(0, kMenuTextLength); }
+uint16_t ItemWidth(MenuTable items, uint16_t i) { return static_cast<uint16_t>(Item(items, i).size() + 2); }
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t KeyLetter(MenuTable items, uint16_t i) {
+  std::string_view text = Item(items, i);
+  return text.empty() ? 0 : Upper(static_cast<uint8_t>(text[0]));
+}
+
+struct Bar {
+  MenuTable items;
+  uint16_t count;
+  uint8_t column, row, width;
+  uint8_t normal, highlight;
+  int rightEdge;
+  uint16_t first = 1;  // items on screen; none at first
+  uint16_t last = 0;
+
+  int ItemColumn(uint16_t i) const {
+    int column = this->column;
+    for (uint16_t k = first; k < i; ++k) column += ItemWidth(items, k);
+    return column;
+  }
+  void Mark(uint16_t i, uint8_t attr) const {
+    SetAttrRun(static_cast<uint8_t>(ItemColumn(i)), row, static_cast<uint16_t>(Item(items, i).size()), attr);
+  }
+  void DrawPage(uint16_t current) {
+    first = MenuPageFirst(items, count, width, current);
+    int at = column;
+    last = first;
+    for (uint16_t i = first; i <= count; ++i) {
+      std::string_view text = Item(items, i);
+      if (at + static_cast<int>(text.size()) - 1 > rightEdge) break;
+      PutString(static_cast<uint8_t>(at), row, text, normal);
+      at += static_cast<int>(text.size());
+      int gap = std::min(2, rightEdge - at + 1);
+      if (gap > 0) FillBox(static_cast<uint8_t>(at), row, static_cast<uint8_t>(gap), 1, ' ', normal);
+      at += std::max(gap, 0);
+      last = i;
+    }
+    if (at <= rightEdge) FillBox(static_cast<uint8_t>(at), row, static_cast<uint8_t>(rightEdge - at + 1), 1, ' ', normal);
+    Mark(current, highlight);
+  }
+};
+
+}  // namespace
+
+uint16_t MenuPageFirst(MenuTable items, uint16_t count, uint8_t width, uint16_t item) {
+  uint16_t first = 1;
+  unsigned sum = 0;
+  for (uint16_t i = 1; i <= count; ++i) {
+    unsigned w = ItemWidth(items, i);
+    if (sum + w > width && i > first) {
+      first = i;
+      sum = 0;
+    }
+    sum += w;
+    if (i == item) break;
+  }
+  return first;
+}
+
+uint8_t MenuBar(uint16_t& selection, MenuTable items, HelpTable helps, uint16_t count, uint8_t column,
+                uint8_t row, uint8_t width, uint8_t normalColour, uint8_t highlightColour, uint8_t helpColour) {
+  if (count == 0) return 0;
+  uint8_t savedLeft = mouseState.leftKey, savedRight = mouseState.rightKey, savedBoth = mouseState.bothKey;
+  mouseState.leftKey = 13;
+  mouseState.rightKey = 27;
+  mouseState.bothKey = 0;
+  mouseState.verticalMoves = false;
+
+  Bar bar{items, count, column, row, width, normalColour, highlightColour, column + width - 1};
+  uint16_t current = selection, previous = selection;
+  uint8_t result = 0;
+  bool done = false;
+  do {
+    if (current > bar.last) {
+      if (current > count) current = 1;
+      bar.DrawPage(current);
+    } else if (current < bar.first) {
+      if (current == 0) current = count;
+      bar.DrawPage(current);
+    } else {
+      bar.Mark(previous, normalColour);
+      bar.Mark(current, highlightColour);
+    }
+    if (helps != items) {
+      std::string_view help = helps[current - 1].substr(0, std::min<std::size_t>(width, kMenuTextLength));
+      PutString(column, static_cast<uint8_t>(row + 1), help, helpColour);
+      if (help.size() < width)
+        FillBox(static_cast<uint8_t>(column + help.size()), static_cast<uint8_t>(row + 1),
+                static_cast<uint8_t>(width - help.size()), 1, ' ', normalColour);
+    }
+    previous = current;
+    uint16_t scan = kCursorHidden;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    if (ch == ' ') {
+      ch = 0;
+      scan = kScanRight;
+    }
+    if (ch == 0) {
+      switch (scan) {
+        case kScanHome: current = 1; break;
+        case kScanEnd: current = count; break;
+        case kScanPgUp: current = static_cast<uint16_t>(bar.first - 1); break;
+        case kScanPgDn: current = static_cast<uint16_t>(bar.last + 1); break;
+        case kScanRight: current = static_cast<uint16_t>(current + 1); break;
+        case kScanLeft: current = static_cast<uint16_t>(current - 1); break;
+        default:
+          if (IsFunctionKey(scan)) {
+            StartFunctionKeyMacro(scan);
+            abortRequested = true;
+          }
+          break;
+      }
+    } else if (ch == 5) {
+      abortRequested = true;
+      pendingMacro.pending = true;
+      pendingMacro.name = kMacroFromMenu;
+    } else if (ch == 13) {
+      result = KeyLetter(items, current);
+      selection = current;
+      done = true;
+    } else if (ch == 27) {
+      result = 0;
+      done = true;
+    } else {
+      uint8_t key = Upper(ch);
+      for (uint16_t i = 1; i <= count; ++i) {
+        if (KeyLetter(items, i) == key) {
+          result = key;
+          selection = current = i;
+          bar.DrawPage(current);
+          done = true;
+          break;
+        }
+      }
+    }
+  } while (!done && !abortRequested);
+
+  if (abortRequested) result = 0;
+  mouseState.leftKey = savedLeft;
+  mouseState.rightKey = savedRight;
+  mouseState.bothKey = savedBoth;
+  mouseState.verticalMoves = true;
+  return result;
+}
+
+uint8_t AskYesNo(std::string_view question) {
+  static constexpr std::string_view kItems[] = {"Yes", "No"};
+  std::string_view q = question.substr(0, kMenuTextLength);
+  const std::string_view helps[] = {q, q};
+  uint16_t selection = 1;
+  return MenuBar(selection, kItems, helps, 2, 2, 1, 78, colours.menuNormal, colours.highlight, colours.status);
+}
