@@ -1,0 +1,141 @@
+#include "library/bank_windows.h"
+
+#include "config/settings.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+
+namespace {
+
+constexpr uint8_t kSeparator = 179;
+
+Str<5> Title(BankLetter letter) {
+  Str<5> title = "[ ";
+  title += letter;
+  title += " ]";
+  return title;
+}
+
+void DressWindow(Window* w, BankLetter letter, bool active) {
+  w->textAttr = colours.activeFrame;
+  SetFrame(w, Title(letter), active ? colours.activeFrame : colours.mainText,
+           active ? kActiveFrameStyle : kInactiveFrameStyle);
+}
+
+// Brings the window to the top, or redraws its frame when it is there already.
+void RaiseWindow(Window* w) {
+  if (!w->isOpen)
+    OpenWindow(w);
+  else if (!BringToFront(w))
+    ActivateTopWindow();
+}
+
+}  // namespace
+
+uint8_t WindowPlace(BankLetter letter) { return static_cast<uint8_t>((letter - 'A') % kWindowPlaces); }
+
+void DrawPatchName(BankLetter letter, uint8_t patch, uint8_t colour) {
+  Bank* bank = BankAt(letter);
+  if (!bank || !bank->window || patch < 1 || patch > kPatchesPerBank) return;
+  int row = patch <= 20 ? patch : patch - 20;
+  int column = patch <= 20 ? 2 : 11;
+  PutString(static_cast<uint8_t>(bank->window->left + column), static_cast<uint8_t>(bank->window->top + row),
+            PatchName(bank->patches[patch - 1]), colour);
+}
+
+void ShowBank(BankLetter letter) {
+  Bank* bank = BankAt(letter);
+  if (!bank) return;
+  bool active = letter == banks.activeBank;
+  if (!bank->window) {
+    uint8_t left = kPlaceLeft[WindowPlace(letter)];
+    bank->window = NewWindow(left, kBankWindowTop, static_cast<uint8_t>(left + kBankWindowWidth - 1),
+                             kBankWindowBottom, colours.activeFrame, true);
+    if (!bank->window) return;
+  }
+  DressWindow(bank->window, letter, active);
+  RaiseWindow(bank->window);
+  for (uint8_t row = 1; row <= 20; ++row) {
+    WriteInWindow(1, row, " ", colours.mainText);
+    WriteInWindow(2, row, PatchName(bank->patches[row - 1]), colours.bankText);
+    const char separator[] = {' ', static_cast<char>(kSeparator), ' '};
+    WriteInWindow(8, row, std::string_view(separator, 3), colours.mainText);
+    WriteInWindow(11, row, PatchName(bank->patches[row + 19]), colours.bankText);
+    WriteInWindow(17, row, " ", colours.mainText);
+  }
+  Str70 name = FileNamePart(bank->fileName);
+  Str<17> foot;
+  if (bank->fileName.empty()) {
+    foot = " [ No filename ]";
+  } else {
+    std::size_t blanks = name.size() < 18 ? (18 - name.size()) / 2 : 0;
+    foot.resize(blanks < 1 ? 1 : blanks);
+    foot += name;
+  }
+  foot.resize(17);
+  WriteInWindow(1, 21, foot, colours.activeFrame);
+  DrawPatchName(letter, bank->currentPatch, colours.highlight);
+  DrawBankIndicator();
+}
+
+void SwitchActiveWindow(BankLetter oldLetter, BankLetter newLetter) {
+  if (Bank* old = BankAt(oldLetter); old && old->window && old->window->isOpen) {
+    DressWindow(old->window, oldLetter, false);
+    RaiseWindow(old->window);
+  }
+  if (Bank* now = BankAt(newLetter); now && now->window && now->window->isOpen) {
+    DressWindow(now->window, newLetter, true);
+    RaiseWindow(now->window);
+  }
+}
+
+void MoveHighlight(BankLetter letter, uint8_t newPatch, uint8_t oldPatch) {
+  DrawPatchName(letter, oldPatch, colours.bankText);
+  DrawPatchName(letter, newPatch, colours.highlight);
+  DrawBankIndicator();
+}
+
+void MovePatchCursor(uint8_t& patch, uint16_t scan) {
+  int p = patch;
+  switch (scan) {
+    case kScanUp: p -= 1; break;
+    case kScanDown: p += 1; break;
+    case kScanLeft:
+    case kScanRight: p = p <= 20 ? p + 20 : p - 20; break;
+    case kScanHome: p = 1; break;
+    case kScanPgUp: p = p > 20 ? 21 : 1; break;
+    case kScanEnd: p = 40; break;
+    case kScanPgDn: p = p <= 20 ? 20 : 40; break;
+    default: return;
+  }
+  if (p > kPatchesPerBank) p = 1;
+  if (p < 1) p = kPatchesPerBank;
+  patch = static_cast<uint8_t>(p);
+}
+
+void CycleBank(BankLetter& active, CycleDirection direction) {
+  if (active < 'A' || active > 'Z') return;
+  BankLetter start = active, letter = active;
+  int step = direction == CycleDirection::Previous ? -1 : 1;
+  do {
+    letter = static_cast<BankLetter>(letter + step);
+    if (letter > 'Z') letter = 'A';
+    if (letter < 'A') letter = 'Z';
+  } while (letter != start && !BankAt(letter));
+  active = letter;
+  if (letter != start) {
+    // The old window is gone when the active bank was just removed: only the new one is
+    // brought forward in its active frame.
+    SwitchActiveWindow(direction == CycleDirection::NextWithoutRedraw ? 0 : start, letter);
+  }
+  DrawBankIndicator();
+  if (Bank* bank = BankAt(letter)) DrawPatchName(letter, bank->currentPatch, colours.highlight);
+}
+
+void RebuildScreen() {
+  while (windowState.topWindow) CloseTopWindow();
+  FillBox(1, 1, 80, 25, ' ', colours.bankText);
+  LoadColourScheme(settings.displayMode);
+  for (BankLetter letter = 'A'; letter <= 'Z'; ++letter) ShowBank(letter);
+}

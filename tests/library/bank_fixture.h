@@ -1,0 +1,32 @@
+#pragma once
+// Screen tests with the bank table emptied before and after.
+#include "library/bank_windows.h"
+#include "library/banks.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace banktest {
+
+class BankTest : public uitest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ResetBanks();
+  }
+  void TearDown() override {
+    ResetBanks();
+    EXPECT_EQ(heap::BlocksInUse(), 0u) << "every bank and window given back";
+    ScreenTest::TearDown();
+  }
+  // Makes a bank as Bank New does: the new one active, the old one's frame inactive.
+  Bank* Make(BankLetter letter) {
+    SwitchActiveWindow(banks.activeBank, 0);
+    banks.activeBank = letter;
+    EXPECT_TRUE(CreateBank(letter));
+    return BankAt(letter);
+  }
+  static void Name(Bank* bank, int patch, const char* name) {
+    for (int i = 0; i < 6; ++i) bank->patches[patch - 1].bytes[i] = static_cast<uint8_t>(name[i]);
+  }
+};
+
+}  // namespace banktest
