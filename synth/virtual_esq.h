@@ -3,8 +3,42 @@
 // bytes that arrive on its MIDI in, one at a time, and queues what it sends back on its MIDI out.
 // It knows nothing of time: whoever carries its bytes (the in-program transport, esqsim) paces
 // them at MIDI's 31250 baud, adding each byte's extra pause for the faults that need one.
+//
+// What it answers (every message in the frame F0 0F 02 <channel> <type> <nybbles, low first> F7,
+// on its own channel; messages for other channels are not looked at):
+//   0x09 single program request   -> 0x01 dump of the edit buffer (204 nybbles)
+//   0x0A all programs request     -> 0x02 dump of the 40 programs (8160 nybbles)
+//   0x0B all sequences (ESQ-1)    -> size message 0x03, then data message 0x06
+//   0x22 all sequences (SQ-80)    -> size message 0x21, then data message 0x23
+//   0x0C one sequence (both)      -> size message 0x07, then data message 0x08
+// The ESQ-M has no sequencer: it ignores every sequence message. The ESQ-1 does not know the
+// SQ-80's 0x21/0x22/0x23, and the SQ-80 is modelled with its own all-sequences messages only.
+//
+// A size message is exactly 10 bytes: the frame, the 16-bit count as four nybbles (lowest
+// first), F7. The count is the number of sequence bytes after the sequencer area: an
+// all-sequences data message carries the 306-byte sequencer area and then `count` bytes; a
+// one-sequence data message carries exactly `count` bytes.
+//
+// Sending sequences back (what a transmit must send, and all that is taken into the sequencer
+// memory): the same two messages that the synthesizer sends for the kind, on its channel —
+//   all sequences of an ESQ-1:  size message 0x03, then data message 0x06 (306 + count bytes)
+//   all sequences of an SQ-80:  size message 0x21, then data message 0x23 (306 + count bytes)
+//   one sequence:               size message 0x07, then data message 0x08 (count bytes)
+// So the transmit side sends, for a sequence file: the size message with the count of the
+// file's offset 81 (low byte first there), then the data message with the file's bytes from
+// offset 83 on. The kind byte (0xFC, 0xFB, 0xFA) chooses the pair. A size message is answered
+// with the accept message F0 0F 02 <channel> 04 F7 (the host need not read it). The data
+// message must come as the next system-exclusive message and hold exactly the bytes that the
+// count announced; anything else is refused and the sequencer memory stays as it was.
+//
+// Key codes (0x0E on the ESQ-1 and SQ-80, 0x0F on the ESQ-M) carry bytes that are not split
+// into nybbles: each key as its press code, then its release code (press + 0x33; ESQ-M press +
+// 0x10). What the panel keys do here is only what the librarian relies on: key 38 (ESQ-M: 13)
+// selects the internal programs, which leaves a dump heard from the edit buffer and puts the
+// selected program back into it; key 41 shows the sequencer. Other keys are only logged.
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,7 +46,8 @@ namespace synth {
 
 enum class Model : uint8_t { kEsq1, kEsqM, kSq80 };
 
-// Faults it can put on what it sends.
+// Faults it can put on what it sends. They apply to each answer (all the bytes that one request
+// brings back, both messages of a sequence dump together), counting its bytes from 1.
 struct Faults {
   bool silent = false;            // answers nothing
   int stallAfter = -1;            // pause stallMs after this many bytes of an answer (-1: never)
@@ -32,6 +67,22 @@ struct OutByte {
 inline constexpr int kPrograms = 40;
 inline constexpr int kProgramSize = 102;
 
+// Sequence message types (beyond the requests of formats/esq_sysex.h).
+inline constexpr uint8_t kEsq1AllSequencesSize = 0x03;
+inline constexpr uint8_t kSequenceAccept = 0x04;
+inline constexpr uint8_t kEsq1AllSequencesData = 0x06;
+inline constexpr uint8_t kOneSequenceSize = 0x07;
+inline constexpr uint8_t kOneSequenceData = 0x08;
+inline constexpr uint8_t kSq80AllSequencesSize = 0x21;
+inline constexpr uint8_t kSq80AllSequencesData = 0x23;
+// The sequencer area that leads an all-sequences dump.
+inline constexpr std::size_t kSequencerArea = 306;
+// The most sequence bytes a 16-bit count can announce.
+inline constexpr std::size_t kMaxSequenceBytes = 0xFFFF;
+
+// What the panel shows, as far as the librarian's key codes change it.
+enum class Panel : uint8_t { kPrograms, kSequencer };
+
 struct VirtualEsq {
   Model model = Model::kEsq1;
   uint8_t channel = 0;  // 0-15
@@ -44,14 +95,43 @@ struct VirtualEsq {
   std::vector<std::string> log;          // one line for each message it took, for tests and --log
   // The message being received (system exclusive or channel message).
   std::vector<uint8_t> incoming;
+
+  // Panel state.
+  int currentProgram = 0;          // 0-39, the selected internal program
+  bool playingEditBuffer = false;  // a single program dump is being heard from the edit buffer
+  Panel panel = Panel::kPrograms;
+  int selectedSong = -1;           // 0-19 after a song select, else -1
+  int selectedSequence = -1;       // 0-59 after a sequence select, else -1
+  int notesOn = 0;                 // keys held down by note on messages
+
+  // Receiver state.
+  bool inSysex = false;
+  uint8_t runningStatus = 0;    // the channel status that data bytes continue, 0 for none
+  uint8_t pendingSizeType = 0;  // a size message taken, its data message awaited (0: none)
+  uint16_t pendingCount = 0;
 };
 
 // A synthesizer of the model, listening on the channel, holding its demo bank (made by our own
-// code) and empty sequencer memory.
+// code) and empty sequencer memory (a sequencer area of zeros, no sequence bytes).
 void Init(VirtualEsq& esq, Model model, uint8_t channel);
 // One byte off the cable into its MIDI in.
 void Receive(VirtualEsq& esq, uint8_t byte);
 // The next byte it sends, if any.
 bool TakeOutput(VirtualEsq& esq, OutByte& byte);
+
+// The cable pulled out: what was queued for MIDI out and a message half received are lost;
+// the memory stays.
+void Unplug(VirtualEsq& esq);
+
+// The 40 programs replaced (4080 bytes, program 1 first); the edit buffer takes the selected one.
+void SetPrograms(VirtualEsq& esq, std::span<const uint8_t> bank);
+
+// The count that the size message of a sequence dump carries for `dataSize` data bytes.
+uint16_t SequenceSizeCount(uint8_t sizeType, std::size_t dataSize);
+
+// The byte that the garbage fault puts in the place of `byte`: always a different one.
+inline uint8_t GarbageByte(uint8_t byte) { return static_cast<uint8_t>(byte ^ 0x55); }
+// The i-th byte (from 0) of the noise after an answer: data bytes, never a status byte.
+inline uint8_t NoiseByte(int i) { return static_cast<uint8_t>((0x3C + 7 * i) & 0x7F); }
 
 }  // namespace synth

@@ -1,0 +1,289 @@
+// esqsim: the virtual ESQ-1 served on a Unix stream socket, one client at a time. The bytes a
+// client writes are the synthesizer's MIDI in; what it sends back comes paced as on a MIDI
+// cable (31250 baud: 320 microseconds a byte) unless pacing is turned off.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/unix_socket.h"
+#include "synth/demo_bank.h"
+#include "synth/virtual_esq.h"
+
+namespace {
+
+constexpr int64_t kByteUs = 320;  // 10 bits at 31250 baud
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 1;
+
+struct Options {
+  std::string listen;
+  synth::Model model = synth::Model::kEsq1;
+  int channel = 1;
+  std::string bank;
+  bool pacing = true;
+  bool demoSequences = true;
+  synth::Faults faults;
+  std::string log;
+  bool help = false;
+};
+
+constexpr const char* kHelp =
+    "Usage: esqsim --listen PATH [options]\n"
+    "Serves a virtual Ensoniq ESQ-1 on the Unix stream socket PATH, one client at a time: the\n"
+    "bytes a client writes are the synthesizer's MIDI in, it reads the synthesizer's MIDI out.\n"
+    "The synthesizer answers program and sequence dump requests, takes program and sequence\n"
+    "dumps, key codes, notes, program changes and song selects on its channel.\n"
+    "\n"
+    "  --listen PATH        the socket to serve (a stale one left there is replaced)\n"
+    "  --model M            esq1 (default), esqm (no sequencer) or sq80\n"
+    "  --channel N          the MIDI channel, 1-16 (default 1)\n"
+    "  --bank FILE          start from this bank file (.ESQ) or all-programs dump (.MDX, .syx)\n"
+    "                       instead of the demo bank\n"
+    "  --empty-sequencer    start with no sequences (default: a few made-up ones)\n"
+    "  --no-pacing          send as fast as the socket takes it (default: 320 us a byte)\n"
+    "Faults on every answer (bytes counted from 1 in each answer):\n"
+    "  --silent             answer nothing\n"
+    "  --stall-after N      pause after N bytes of an answer ...\n"
+    "  --stall-ms MS        ... for MS milliseconds (default 1000)\n"
+    "  --drop-every N       leave out every N-th byte\n"
+    "  --garbage-every N    replace every N-th byte with a wrong one\n"
+    "  --extra N            send N bytes of noise after each answer\n"
+    "  --wrong-channel      answer on the next channel instead of its own\n"
+    "  --log FILE           write one line for every message taken ('-': standard error)\n"
+    "  --help               this text\n"
+    "It ends on SIGINT or SIGTERM and removes its socket.\n";
+
+bool ParseNumber(std::string_view text, int low, int high, int& value) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+// The command line, as a table: each option, whether it takes a value, and what it sets.
+struct OptionRule {
+  const char* name;
+  bool takesValue;
+  bool (*apply)(Options&, std::string_view);
+};
+
+bool SetCount(int& into, std::string_view v, int low) { return ParseNumber(v, low, 1 << 30, into); }
+
+constexpr OptionRule kRules[] = {
+    {"--listen", true, [](Options& o, std::string_view v) { o.listen = v; return !v.empty(); }},
+    {"--model", true,
+     [](Options& o, std::string_view v) {
+       if (v == "esq1") o.model = synth::Model::kEsq1;
+       else if (v == "esqm") o.model = synth::Model::kEsqM;
+       else if (v == "sq80") o.model = synth::Model::kSq80;
+       else return false;
+       return true;
+     }},
+    {"--channel", true, [](Options& o, std::string_view v) { return ParseNumber(v, 1, 16, o.channel); }},
+    {"--bank", true, [](Options& o, std::string_view v) { o.bank = v; return !v.empty(); }},
+    {"--empty-sequencer", false, [](Options& o, std::string_view) { o.demoSequences = false; return true; }},
+    {"--no-pacing", false, [](Options& o, std::string_view) { o.pacing = false; return true; }},
+    {"--silent", false, [](Options& o, std::string_view) { o.faults.silent = true; return true; }},
+    {"--stall-after", true, [](Options& o, std::string_view v) { return SetCount(o.faults.stallAfter, v, 0); }},
+    {"--stall-ms", true,
+     [](Options& o, std::string_view v) {
+       int ms = 0;
+       if (!ParseNumber(v, 0, 3600000, ms)) return false;
+       o.faults.stallMs = static_cast<uint32_t>(ms);
+       return true;
+     }},
+    {"--drop-every", true, [](Options& o, std::string_view v) { return SetCount(o.faults.dropEvery, v, 1); }},
+    {"--garbage-every", true, [](Options& o, std::string_view v) { return SetCount(o.faults.garbageEvery, v, 1); }},
+    {"--extra", true, [](Options& o, std::string_view v) { return SetCount(o.faults.extraBytes, v, 0); }},
+    {"--wrong-channel", false, [](Options& o, std::string_view) { o.faults.wrongChannel = true; return true; }},
+    {"--log", true, [](Options& o, std::string_view v) { o.log = v; return !v.empty(); }},
+    {"--help", false, [](Options& o, std::string_view) { o.help = true; return true; }},
+};
+
+bool ParseArgs(int argc, char** argv, Options& options, std::string& error) {
+  options.faults.stallMs = 1000;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    const OptionRule* rule = nullptr;
+    for (const auto& r : kRules)
+      if (arg == r.name) rule = &r;
+    if (!rule) {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
+    std::string_view value;
+    if (rule->takesValue) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (!rule->apply(options, value)) {
+      error = "bad value for " + std::string(arg) + ": " + std::string(value);
+      return false;
+    }
+  }
+  if (!options.help && options.listen.empty()) {
+    error = "--listen PATH is needed";
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Say(const std::string& text) {
+  std::fprintf(stdout, "esqsim: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+struct LogSink {
+  std::ofstream file;
+  bool toStderr = false;
+  bool on = false;
+};
+
+void FlushLog(synth::VirtualEsq& esq, LogSink& sink) {
+  if (sink.on) {
+    for (const std::string& line : esq.log) {
+      if (sink.toStderr) std::cerr << line << '\n';
+      else sink.file << line << '\n';
+    }
+    if (sink.toStderr) std::cerr.flush();
+    else sink.file.flush();
+  }
+  esq.log.clear();
+}
+
+// Serves until a stop signal.
+void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, LogSink& sink) {
+  int64_t nextSend = 0;  // when the next byte may start, before its own pause
+  bool hadClient = false;
+  bool blocked = false;  // the last write found the socket full
+  std::vector<uint8_t> chunk;
+  uint8_t input[4096];
+  while (!platform::StopRequested()) {
+    int64_t now = NowUs();
+    int64_t timeout = -1;
+    if (platform::UnixHasClient(server) && !esq.out.empty()) {
+      int64_t due = nextSend + esq.out.front().pauseUs;
+      timeout = pacing || esq.out.front().pauseUs ? (due > now ? due - now : 0) : 0;
+      if (timeout < (blocked ? 1000 : 1)) timeout = blocked ? 1000 : 1;  // let a full socket drain
+    }
+    bool readable = platform::UnixWait(server, timeout);
+    bool hasClient = platform::UnixHasClient(server);
+    if (hasClient && !hadClient) Say("client connected");
+    if (readable) {
+      std::size_t n = platform::UnixRead(server, input, sizeof input);
+      hasClient = platform::UnixHasClient(server);
+      bool wasIdle = esq.out.empty();
+      for (std::size_t i = 0; i < n; ++i) synth::Receive(esq, input[i]);
+      if (wasIdle && !esq.out.empty() && nextSend < NowUs()) nextSend = NowUs();
+      FlushLog(esq, sink);
+    }
+    if (hadClient && !hasClient) {
+      synth::Unplug(esq);
+      Say("client gone");
+    }
+    hadClient = hasClient;
+    if (!hasClient) continue;
+    // Send what is due.
+    now = NowUs();
+    chunk.clear();
+    int64_t at = nextSend;
+    std::size_t taken = 0;
+    for (const synth::OutByte& b : esq.out) {
+      int64_t due = at + b.pauseUs;
+      if ((pacing || b.pauseUs) && due > now) break;
+      chunk.push_back(b.byte);
+      at = pacing ? due + kByteUs : due;
+      if (chunk.size() >= sizeof input) break;
+    }
+    if (!chunk.empty()) taken = platform::UnixWrite(server, chunk.data(), chunk.size());
+    blocked = !chunk.empty() && taken == 0;
+    if (taken > 0) {
+      // The schedule advances over the bytes actually taken.
+      for (std::size_t i = 0; i < taken; ++i) {
+        nextSend += esq.out.front().pauseUs + (pacing ? kByteUs : 0);
+        esq.out.pop_front();
+      }
+      if (!pacing && nextSend < now) nextSend = now;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseArgs(argc, argv, options, error)) {
+    std::fprintf(stderr, "esqsim: %s\n%s", error.c_str(), "Try esqsim --help.\n");
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return kExitOk;
+  }
+  synth::VirtualEsq esq;
+  synth::Init(esq, options.model, static_cast<uint8_t>(options.channel - 1));
+  esq.faults = options.faults;
+  if (options.demoSequences && options.model != synth::Model::kEsqM) synth::MakeDemoSequences(esq);
+  if (!options.bank.empty()) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(options.bank, bytes)) {
+      std::fprintf(stderr, "esqsim: cannot read %s\n", options.bank.c_str());
+      return kExitFailed;
+    }
+    if (!synth::LoadBankImage(esq, bytes, error)) {
+      std::fprintf(stderr, "esqsim: %s: %s\n", options.bank.c_str(), error.c_str());
+      return kExitFailed;
+    }
+  }
+  LogSink sink;
+  if (!options.log.empty()) {
+    sink.on = true;
+    sink.toStderr = options.log == "-";
+    if (!sink.toStderr) {
+      sink.file.open(options.log, std::ios::app);
+      if (!sink.file) {
+        std::fprintf(stderr, "esqsim: cannot write %s\n", options.log.c_str());
+        return kExitFailed;
+      }
+    }
+  }
+  platform::InstallStopSignals();
+  platform::UnixServer server;
+  if (!platform::UnixListen(server, options.listen, error)) {
+    std::fprintf(stderr, "esqsim: cannot listen on %s: %s\n", options.listen.c_str(), error.c_str());
+    return kExitFailed;
+  }
+  static constexpr const char* kModelNames[] = {"ESQ-1", "ESQ-M", "SQ-80"};
+  Say("listening on " + options.listen + " as an " + kModelNames[static_cast<int>(options.model)] +
+      " on channel " + std::to_string(options.channel));
+  Serve(esq, server, options.pacing, sink);
+  FlushLog(esq, sink);
+  platform::UnixClose(server);
+  Say("stopped");
+  return kExitOk;
+}
