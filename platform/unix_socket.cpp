@@ -136,7 +136,10 @@ bool UnixWait(UnixServer& server, int64_t timeoutUs) {
   if (Poll(&fd, 1, timeoutUs) <= 0) return false;
   if (server.clientFd >= 0) return true;
   int client = ::accept4(server.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (client >= 0) server.clientFd = client;
+  if (client >= 0) {
+    server.clientFd = client;
+    ++server.accepted;
+  }
   return false;
 }
 

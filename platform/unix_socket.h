@@ -12,6 +12,7 @@ struct UnixServer {
   int listenFd = -1;
   int clientFd = -1;
   std::string path;
+  int accepted = 0;  // clients taken so far
 };
 
 // Binds and listens at `path`. A socket left there by a server that is gone is replaced; any

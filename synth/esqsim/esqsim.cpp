@@ -178,10 +178,18 @@ void FlushLog(synth::VirtualEsq& esq, LogSink& sink) {
 // Serves until a stop signal.
 void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, LogSink& sink) {
   int64_t nextSend = 0;  // when the next byte may start, before its own pause
-  bool hadClient = false;
   bool blocked = false;  // the last write found the socket full
+  int serving = 0;       // the number of the client being served, 0 for none
   std::vector<uint8_t> chunk;
   uint8_t input[4096];
+  // A client that has gone takes with it what was on its way to it.
+  auto checkGone = [&] {
+    if (serving != 0 && !platform::UnixHasClient(server)) {
+      synth::Unplug(esq);
+      Say("client " + std::to_string(serving) + " gone");
+      serving = 0;
+    }
+  };
   while (!platform::StopRequested()) {
     int64_t now = NowUs();
     int64_t timeout = -1;
@@ -191,21 +199,19 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
       if (timeout < (blocked ? 1000 : 1)) timeout = blocked ? 1000 : 1;  // let a full socket drain
     }
     bool readable = platform::UnixWait(server, timeout);
-    bool hasClient = platform::UnixHasClient(server);
-    if (hasClient && !hadClient) Say("client connected");
+    if (serving == 0 && platform::UnixHasClient(server)) {
+      serving = server.accepted;
+      Say("client " + std::to_string(serving) + " connected");
+    }
     if (readable) {
       std::size_t n = platform::UnixRead(server, input, sizeof input);
-      hasClient = platform::UnixHasClient(server);
       bool wasIdle = esq.out.empty();
       for (std::size_t i = 0; i < n; ++i) synth::Receive(esq, input[i]);
       if (wasIdle && !esq.out.empty() && nextSend < NowUs()) nextSend = NowUs();
       FlushLog(esq, sink);
+      checkGone();
     }
-    if (hadClient && !hasClient) {
-      synth::Unplug(esq);
-      Say("client gone");
-    }
-    hadClient = hasClient;
+    bool hasClient = platform::UnixHasClient(server);
     if (!hasClient) continue;
     // Send what is due.
     now = NowUs();
@@ -221,6 +227,7 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
     }
     if (!chunk.empty()) taken = platform::UnixWrite(server, chunk.data(), chunk.size());
     blocked = !chunk.empty() && taken == 0;
+    checkGone();
     if (taken > 0) {
       // The schedule advances over the bytes actually taken.
       for (std::size_t i = 0; i < taken; ++i) {

@@ -42,16 +42,25 @@ Bytes ReceiveBytes(int fd, std::size_t wanted) {
   return got;
 }
 
-TEST(EsqsimTest, AnswersARequestOnItsSocketAndStopsOnSigterm) {
+TEST(EsqsimTest, AnswersClientsInTurnAndStopsOnSigterm) {
   testsupport::TempDir dir;
   const std::string socket = (dir.path() / "esq.sock").string();
   const std::string log = (dir.path() / "esq.log").string();
   testsupport::TerminalRun run;
   std::thread server([&] {
     run = testsupport::RunProgramInTerminal(Esqsim(), {"--listen", socket, "--channel", "2", "--log", log},
-                                            dir.path(), {}, "client gone", SIGTERM, 30);
+                                            dir.path(), {}, "client 2 gone", SIGTERM, 30);
   });
 
+  // The first client asks for the whole bank and leaves before it has come: what was still
+  // on its way is dropped, and the next client is served from a clean start.
+  int first = ConnectWhenReady(socket);
+  if (first >= 0) {
+    const Bytes request = {0xF0, 0x0F, 0x02, 0x01, 0x0A, 0xF7, 0xF0, 0x0F};  // and half a message
+    EXPECT_TRUE(platform::UnixSendAll(first, request.data(), request.size()));
+    EXPECT_FALSE(ReceiveBytes(first, 1).empty());
+    platform::UnixCloseFd(first);
+  }
   int fd = ConnectWhenReady(socket);
   Bytes answer;
   if (fd >= 0) {
@@ -61,7 +70,8 @@ TEST(EsqsimTest, AnswersARequestOnItsSocketAndStopsOnSigterm) {
     platform::UnixCloseFd(fd);
   }
   server.join();
-  ASSERT_GE(fd, 0) << "esqsim never listened: " << run.output;
+  ASSERT_GE(first, 0) << "esqsim never listened: " << run.output;
+  ASSERT_GE(fd, 0) << run.output;
 
   // The demo bank's program 1, from the edit buffer, framed on channel 2.
   uint8_t programs[synth::kPrograms][synth::kProgramSize] = {};
