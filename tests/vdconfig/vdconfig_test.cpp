@@ -22,6 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The thirteen lines of a configuration file, line[0] being line 1.
 using FileLines = std::vector<std::string>;
 
@@ -384,6 +396,7 @@ TEST_F(Vdconfig, ASaveIntoARemovedDirectoryReportsPathNotFound) {
 }
 
 TEST_F(Vdconfig, ASaveWithNoFileHandleLeftReportsTooManyOpenFiles) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own checks need file descriptors";
   dir.Write("VDESQ.CNF", FileBytes(kUnusualFile));
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
