@@ -13,7 +13,8 @@ function(vd_library name)
 endfunction()
 
 # vd_test_folder(NAME LIBS...): one GoogleTest program made of every *_test.cpp in the calling
-# folder, registered with CTest. Tests run with the folder's data beside them in VD_TEST_DATA.
+# folder, registered with CTest. Tests find the source tree (and ../shared beside it) through
+# VD_SOURCE_DIR.
 function(vd_test_folder name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
@@ -24,7 +25,7 @@ function(vd_test_folder name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VD_SOURCE_DIR=${PROJECT_SOURCE_DIR};VD_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "VD_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # vd_fuzz_target(NAME SOURCE LIBS...): a libFuzzer target. With VD_FUZZ it is a real fuzzer;
