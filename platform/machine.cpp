@@ -150,7 +150,9 @@ uint64_t NextEventDue() {
   return due;
 }
 
-void RunDueEvents() {
+// True when an event ran.
+bool RunDueEvents() {
+  bool ran = false;
   for (;;) {
     uint64_t now = state.clock->Now();
     std::size_t best = state.events.size();
@@ -159,10 +161,11 @@ void RunDueEvents() {
           (best == state.events.size() || state.events[i].due < state.events[best].due))
         best = i;
     }
-    if (best == state.events.size()) return;
+    if (best == state.events.size()) return ran;
     std::function<void()> action = std::move(state.events[best].action);
     state.events.erase(state.events.begin() + static_cast<std::ptrdiff_t>(best));
     action();
+    ran = true;
   }
 }
 
@@ -177,8 +180,10 @@ bool DrainInbox() {
   return !work.empty();
 }
 
-void DeliverInterrupts() {
-  if (state.delivering) return;
+// True when a handler ran.
+bool DeliverInterrupts() {
+  if (state.delivering) return false;
+  bool ran = false;
   state.delivering = true;
   while (state.interruptFlag) {
     auto ready = static_cast<uint8_t>(state.pic.irr & ~state.pic.imr);
@@ -192,6 +197,7 @@ void DeliverInterrupts() {
     state.pic.isr = static_cast<uint8_t>(state.pic.isr | bit);
     InterruptHandler handler = state.vectors[8 + irq];
     state.interruptFlag = false;
+    ran = true;
     if (handler)
       handler();
     else
@@ -199,6 +205,15 @@ void DeliverInterrupts() {
     state.interruptFlag = true;  // iret
   }
   state.delivering = false;
+  return ran;
+}
+
+// True when anything happened: work from another thread, an event, an interrupt.
+bool ServiceChanged() {
+  bool changed = DrainInbox();
+  changed = RunDueEvents() || changed;
+  changed = DeliverInterrupts() || changed;
+  return changed;
 }
 
 void Dispatch(const std::vector<host::Input>& inputs) {
@@ -332,10 +347,9 @@ void Service() {
 }
 
 void Halt(uint64_t deadline) {
-  // Work handed over by another thread is a device change: it ends the wait.
-  bool changed = DrainInbox();
-  Service();
-  if (changed) return;
+  // Work handed over by another thread, a device event that fell due or an interrupt taken
+  // is a change the caller must look at: like the processor's HLT, it ends the wait.
+  if (ServiceChanged()) return;
   Present(false);
   state.waitingForInput = deadline == kNoDeadline;
   struct Done {

@@ -84,7 +84,8 @@ void Wake();
 void Service();
 
 // The idle instruction: presents the screen, then sleeps until host input, a due event, a
-// device change or `deadline` (absolute clock time). On the virtual clock it jumps time instead;
+// device change or `deadline` (absolute clock time). Like HLT it returns at once when work from
+// another thread, a due event or an interrupt was taken on the way in. On the virtual clock it jumps time instead;
 // with nothing at all to wait for there it throws Stalled rather than hang a test.
 void Halt(uint64_t deadline = kNoDeadline);
 // True while Halt waits without a deadline (the program waits for input).

@@ -1,0 +1,297 @@
+// The MIDI layer over the driver and the card model, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/machine.h"
+#include "platform/mpu401.h"
+#include "tests/midi/recording_cable.h"
+
+namespace {
+
+using testcable::SentBytes;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kTickUs = 1000000ull * 65536 / 1193182;  // 54925 us, rounded down
+
+std::vector<std::string> shown;
+void Show(std::string_view message) { shown.emplace_back(message); }
+
+class Midi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine::ResetForTests();
+    mpuDriver = MpuDriver{};
+    midiTimedOut = false;
+    midiState = MidiState{};
+    MidiSetShowMessage(Show);
+    shown.clear();
+    settings = Settings{};
+    settings.midiChannel = 5;
+  }
+  void TearDown() override {
+    MpuRemove();
+    mpu401::Unplug();
+    mpuDriver = MpuDriver{};
+    settings = Settings{};
+    midiTimedOut = false;
+    machine::ResetForTests();
+  }
+  void Open() {
+    mpu401::Plug(0x330, 2, std::make_unique<testcable::RecordingCable>());
+    ASSERT_TRUE(MidiOpen());
+    testcable::cableLog.sent.clear();
+  }
+  // Times out a receive.
+  void TimeOut() {
+    uint8_t b = 0;
+    MidiReceive(b);
+    ASSERT_TRUE(midiTimedOut);
+  }
+};
+
+TEST_F(Midi, OpenInstallsTheDriverAndLeavesTheCardReadyInUartMode) {
+  Open();
+  EXPECT_TRUE(mpuDriver.installed);
+  EXPECT_EQ(mpuDriver.receiveMode, ReceiveMode::kStore);
+  EXPECT_EQ(settings.midiInterface, 1);
+  MidiSend(0xF8);
+  EXPECT_EQ(SentBytes(), Bytes{0xF8});
+}
+
+TEST_F(Midi, OpenWithoutACardFailsAndTurnsMidiOff) {
+  EXPECT_FALSE(MidiOpen());
+  EXPECT_EQ(settings.midiInterface, 0);
+  EXPECT_FALSE(mpuDriver.installed);
+}
+
+TEST_F(Midi, WithoutAnInterfaceSendsDoNothingAndAReceiveTimesOutAtOnce) {
+  settings.midiInterface = 0;
+  mpu401::Plug(0x330, 2, std::make_unique<testcable::RecordingCable>());
+  EXPECT_TRUE(MidiOpen());
+  EXPECT_FALSE(mpuDriver.installed);
+  MidiPrepare();
+  SendKeyCode(38);
+  SendProgramChange(1);
+  SendAllNotesOff();
+  MidiSend(0x90);
+  EXPECT_TRUE(testcable::cableLog.sent.empty());
+  EXPECT_TRUE(shown.empty());
+  uint64_t before = machine::Now();
+  uint8_t b = 0;
+  MidiReceive(b);
+  EXPECT_TRUE(midiTimedOut);
+  EXPECT_EQ(b, kMidiTimeoutByte);
+  EXPECT_EQ(machine::Now(), before);
+}
+
+TEST_F(Midi, AByteArriving179TicksIntoTheWaitIsTaken) {
+  Open();
+  uint64_t start = machine::Now();
+  testcable::FromSynthAt(start + 179 * kTickUs + kTickUs / 2, 0x42);
+  uint8_t b = 0;
+  MidiReceive(b);
+  EXPECT_FALSE(midiTimedOut);
+  EXPECT_EQ(b, 0x42);
+}
+
+TEST_F(Midi, NothingForMoreThan180TicksIsATimeOutWith0xFFStored) {
+  Open();
+  uint32_t startTicks = machine::BiosTicks();
+  uint8_t b = 0x12;
+  MidiReceive(b);
+  EXPECT_TRUE(midiTimedOut);
+  EXPECT_EQ(b, 0xFF);
+  uint32_t waited = machine::BiosTicks() - startTicks;
+  EXPECT_GT(waited, 180u);
+  EXPECT_LE(waited, 182u);
+  // A byte that comes after the time-out stays in the ring; the next receive does not wait.
+  uint64_t before = machine::Now();
+  b = 0x12;
+  MidiReceive(b);
+  EXPECT_EQ(b, 0x12);
+  EXPECT_EQ(machine::Now(), before);
+}
+
+TEST_F(Midi, TheTimeOutCountsAcrossMidnight) {
+  machine::UseVirtualClock(86400ull * 1000000 - 5 * kTickUs);
+  Open();
+  uint8_t b = 0;
+  uint64_t start = machine::Now();
+  MidiReceive(b);
+  EXPECT_TRUE(midiTimedOut);
+  uint64_t waited = machine::Now() - start;
+  // The BIOS count's last tick of the day is a little longer than the others.
+  EXPECT_GT(waited, 180 * kTickUs);
+  EXPECT_LT(waited, 185 * kTickUs);
+}
+
+TEST_F(Midi, EachByteHasItsOwnWait) {
+  Open();
+  uint64_t start = machine::Now();
+  // Three bytes, each 150 ticks after the one before: 450 ticks in all, no time-out.
+  for (int i = 1; i <= 3; ++i) testcable::FromSynthAt(start + i * 150 * kTickUs, static_cast<uint8_t>(i));
+  for (int i = 1; i <= 3; ++i) {
+    uint8_t b = 0;
+    MidiReceive(b);
+    EXPECT_EQ(b, i);
+  }
+  EXPECT_FALSE(midiTimedOut);
+}
+
+TEST_F(Midi, AfterATimeOutSendsAndReceivesAreNoOpsUntilTheReport) {
+  Open();
+  TimeOut();
+  testcable::FromSynth({0x55});
+  machine::Service();
+  MidiSend(0x90);
+  uint8_t b = 0x77;
+  MidiReceive(b);
+  EXPECT_EQ(b, 0x77);
+  EXPECT_TRUE(testcable::cableLog.sent.empty());
+  EXPECT_TRUE(shown.empty());
+  // The header sends nothing and shows the report once, clearing the flag.
+  SendSysexHeader();
+  EXPECT_TRUE(testcable::cableLog.sent.empty());
+  EXPECT_EQ(shown, std::vector<std::string>{"MIDI Timeout."});
+  EXPECT_FALSE(midiTimedOut);
+  MidiTimeoutReport();
+  EXPECT_EQ(shown.size(), 1u);
+  MidiSend(0x90);
+  EXPECT_EQ(SentBytes(), Bytes{0x90});
+}
+
+TEST_F(Midi, AKeyCodeAfterATimeOutSendsNothingAtAllAndReportsOnce) {
+  Open();
+  TimeOut();
+  SendKeyCode(41);
+  EXPECT_TRUE(testcable::cableLog.sent.empty());
+  EXPECT_EQ(shown, std::vector<std::string>{"MIDI Timeout."});
+}
+
+TEST_F(Midi, TheReportTakesItsOwnMessageShower) {
+  Open();
+  TimeOut();
+  MidiSetShowMessage(nullptr);
+  std::vector<std::string> before = shown;
+  MidiTimeoutReport(Show);
+  EXPECT_EQ(shown.size(), before.size() + 1);
+  EXPECT_FALSE(midiTimedOut);
+}
+
+TEST_F(Midi, PrepareClearsTheTimeOutAndEmptiesTheRing) {
+  Open();
+  TimeOut();
+  testcable::FromSynth({0xF7});
+  machine::Service();
+  MidiPrepare();
+  EXPECT_FALSE(midiTimedOut);
+  EXPECT_EQ(MpuReadByte(), -1);
+}
+
+struct KeyCodeCase {
+  uint8_t model;
+  uint8_t code;
+  Bytes wire;
+};
+
+TEST_F(Midi, KeyCodesGoOutAsPressAndReleaseInTheModelsMessage) {
+  // Channel 5 is 04 on the wire; the release code is press + 0x33 (ESQ-M: + 0x10).
+  const KeyCodeCase cases[] = {
+      {0, 38, {0xF0, 0x0F, 0x02, 0x04, 0x0E, 0x26, 0x59, 0xF7}},
+      {2, 38, {0xF0, 0x0F, 0x02, 0x04, 0x0E, 0x26, 0x59, 0xF7}},
+      {0, 41, {0xF0, 0x0F, 0x02, 0x04, 0x0E, 0x29, 0x5C, 0xF7}},
+      {1, 13, {0xF0, 0x0F, 0x02, 0x04, 0x0F, 0x0D, 0x1D, 0xF7}},
+      {1, 14, {0xF0, 0x0F, 0x02, 0x04, 0x0F, 0x0E, 0x1E, 0xF7}},
+  };
+  Open();
+  for (const KeyCodeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " code " << int(c.code));
+    settings.synthModel = c.model;
+    testcable::cableLog.sent.clear();
+    SendKeyCode(c.code);
+    EXPECT_EQ(SentBytes(), c.wire);
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+struct KeyTableCase {
+  KeyCodeUse use;
+  uint8_t model;
+  Bytes codes;
+};
+
+TEST_F(Midi, TheKeyCodeTableDiffersOnlyForTheEsqM) {
+  const KeyTableCase cases[] = {
+      {KeyCodeUse::kPrograms, 0, {38}},
+      {KeyCodeUse::kPrograms, 2, {38}},
+      {KeyCodeUse::kPrograms, 1, {13}},
+      {KeyCodeUse::kSequencer, 0, {41}},
+      {KeyCodeUse::kSequencer, 1, {41}},
+      {KeyCodeUse::kLeaveEditBuffer, 0, {47, 23, 38}},
+      {KeyCodeUse::kLeaveEditBuffer, 2, {47, 23, 38}},
+      {KeyCodeUse::kLeaveEditBuffer, 1, {14, 14, 14, 13}},
+  };
+  for (const KeyTableCase& c : cases) {
+    settings.synthModel = c.model;
+    auto codes = MidiKeyCodes(c.use);
+    EXPECT_EQ(Bytes(codes.begin(), codes.end()), c.codes) << int(c.use) << " " << int(c.model);
+  }
+}
+
+Bytes KeyCodeOnWire(uint8_t code) {
+  return {0xF0, 0x0F, 0x02, 0x04, 0x0E, code, static_cast<uint8_t>(code + 0x33), 0xF7};
+}
+Bytes Join(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(Midi, ChannelMessagesOnTheWire) {
+  Open();
+  struct Case {
+    const char* what;
+    void (*send)();
+    Bytes wire;
+  };
+  const Case cases[] = {
+      {"program 128", [] { SendProgramChange(128); }, Join(KeyCodeOnWire(38), {0xC4, 127})},
+      {"program 1", [] { SendProgramChange(1); }, Join(KeyCodeOnWire(38), {0xC4, 0})},
+      {"song 1", [] { SendSongSelect(1); }, Join(KeyCodeOnWire(41), {0xF3, 0})},
+      {"song 20", [] { SendSongSelect(20); }, Join(KeyCodeOnWire(41), {0xF3, 19})},
+      {"sequence 1", [] { SendSequenceSelect(1); }, Join(KeyCodeOnWire(41), {0xF3, 20})},
+      {"sequence 60", [] { SendSequenceSelect(60); }, Join(KeyCodeOnWire(41), {0xF3, 79})},
+      {"all notes off", [] { SendAllNotesOff(); }, {0xB4, 123, 0}},
+      {"header", [] { SendSysexHeader(); }, {0xF0, 0x0F, 0x02, 0x04}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testcable::cableLog.sent.clear();
+    c.send();
+    EXPECT_EQ(SentBytes(), c.wire);
+  }
+}
+
+TEST_F(Midi, AProgramChangeOnTheEsqMUsesItsKeyCode) {
+  Open();
+  settings.synthModel = 1;
+  SendProgramChange(128);
+  EXPECT_EQ(SentBytes(), (Bytes{0xF0, 0x0F, 0x02, 0x04, 0x0F, 13, 13 + 0x10, 0xF7, 0xC4, 127}));
+}
+
+TEST_F(Midi, ABankDumpTakesItsWireTime) {
+  Open();
+  constexpr int kDump = 8166;
+  uint64_t start = machine::Now();
+  for (int i = 0; i < kDump; ++i) MidiSend(static_cast<uint8_t>(i & 0x0F));
+  ASSERT_EQ(testcable::cableLog.sent.size(), static_cast<std::size_t>(kDump));
+  // 8166 bytes at 3125 a second: 2.61312 seconds until the last one has left.
+  EXPECT_EQ(mpu401::WireIdleAt() - start, 2613120u);
+  EXPECT_EQ(testcable::cableLog.sent.front().start, start);
+}
+
+}  // namespace
