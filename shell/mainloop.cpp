@@ -1,0 +1,215 @@
+#include "shell/mainloop.h"
+
+#include "config/settings.h"
+#include "library/bank_commands.h"
+#include "library/bank_windows.h"
+#include "library/banks.h"
+#include "platform/console.h"
+#include "shell/menus.h"
+#include "shell/startup.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/macro_hooks.h"
+
+namespace {
+
+constexpr uint8_t kCtrlE = 5;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlR = 18;
+constexpr uint8_t kLeftMore = 17;
+constexpr uint8_t kSynthEsqM = 1;
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// Commands that arrive with later work: choosing them returns to where they were chosen.
+void NotYet(uint8_t) {}
+
+// A menu shown until ESC (or abortRequested, when it counts), each choice run by `run` with
+// the letter and the item's position.
+template <typename Run>
+void MenuLoop(const MenuDef& menu, uint16_t selection, bool endOnAbort, Run run) {
+  for (;;) {
+    uint8_t key = RunMenu(menu, selection);
+    if (key == 0) return;
+    run(key, selection);
+    if (endOnAbort && abortRequested) return;
+  }
+}
+
+void BankEditMenu() {
+  MenuLoop(bankEditMenu, 1, true, [](uint8_t key, uint16_t) { NotYet(key); });
+}
+
+void OneShotMenu(const MenuDef& menu) {
+  uint16_t selection = 1;
+  uint8_t key = RunMenu(menu, selection);
+  if (key) NotYet(key);
+}
+
+void SequenceReceive() {
+  uint16_t selection = 1;
+  uint8_t key = RunMenu(sequenceReceiveMenu, selection);
+  if (key == 0) return;
+  NotYet(key);
+}
+
+void ColorMenu() { MenuLoop(colorMenu, 1, false, [](uint8_t key, uint16_t) { NotYet(key); }); }
+void DirectoriesMenu() { MenuLoop(directoriesMenu, 1, false, [](uint8_t key, uint16_t) { NotYet(key); }); }
+void SynthesizerMenu() {
+  MenuLoop(synthesizerMenu, static_cast<uint16_t>(settings.synthModel + 1), false,
+           [](uint8_t, uint16_t item) { NotYet(static_cast<uint8_t>(item)); });
+}
+
+// Runs a main menu command; the key that comes back ends the cycle when it is 0, D or Q.
+uint8_t DispatchMain(uint8_t key) {
+  switch (key) {
+    case 'B': BankMenu(); break;
+    case 'D': NotYet(key); break;
+    case 'F': NotYet(key); break;
+    case 'H':
+    case '?': NotYet(key); break;
+    case 'I': NotYet(key); break;
+    case 'M': MacroMenu(); break;
+    case 'O': OptionsMenu(); break;
+    case 'P': PatchMenu(); break;
+    case 'S': SequenceMenu(); break;
+    case 'Q':
+      if (!QuitSequence()) key = 0;
+      break;
+    case kCtrlR: key = 0; break;
+    default: break;
+  }
+  return key;
+}
+
+uint8_t CommandCycle(uint8_t first) {
+  uint16_t selection = 1;
+  uint8_t key = first;
+  bool firstPass = true;
+  do {
+    if (first == kEnter || !firstPass) key = RunMenu(mainMenu, selection);
+    firstPass = false;
+    key = DispatchMain(key);
+  } while (key != 0 && key != 'D' && key != 'Q' && !abortRequested);
+  return key;
+}
+
+}  // namespace
+
+void BankMenu() {
+  MenuLoop(bankMenu, 1, true, [](uint8_t key, uint16_t) {
+    if (key == 'M' || key == kLeftMore) return;
+    if (key != 'F' && key != 'N' && key != 'R' && !BankAt(banks.activeBank)) {
+      ShowError("Bank does not exist.  Create with [Bank][New] command.");
+      return;
+    }
+    switch (key) {
+      case 'N': BankNew(); break;
+      case 'K': BankKill(); break;
+      case 'J': BankJump(); break;
+      case 'E': BankEditMenu(); break;
+      case 'O': OneShotMenu(orderMenu); break;
+      case 'P': OneShotMenu(bankPrintMenu); break;
+      default: NotYet(key); break;
+    }
+  });
+}
+
+void PatchMenu() {
+  MenuLoop(patchMenu, 1, true, [](uint8_t key, uint16_t) {
+    if (!BankAt(banks.activeBank)) {
+      ShowError(key == 'R' ? "Bank does not exist." : "Patch does not exist.");
+      return;
+    }
+    // Choosing the patch (with the item's prompt) and the command arrive with the patch work.
+    NotYet(key);
+  });
+}
+
+void SequenceMenu() {
+  if (settings.synthModel == kSynthEsqM) {
+    ShowError("Sequence librarian not available for ESQ-M.");
+    return;
+  }
+  MenuLoop(sequenceMenu, 1, true, [](uint8_t key, uint16_t) {
+    if (key == 'R')
+      SequenceReceive();
+    else
+      NotYet(key);
+  });
+}
+
+void MacroMenu() {
+  uint16_t selection = 1;
+  for (;;) {
+    uint8_t key = RunMenu(macroMenu, selection);
+    if (key == 'F') {
+      NotYet(key);
+      if (abortRequested) return;
+      continue;
+    }
+    if (key == 'E') ExecuteMacro();
+    if (key == 'R') NotYet(key);
+    return;
+  }
+}
+
+void MidiMenu() {
+  // Items 4 and 5 both start with S: the position tells them apart.
+  MenuLoop(midiMenu, 1, true, [](uint8_t, uint16_t item) { NotYet(static_cast<uint8_t>(item)); });
+}
+
+void OptionsMenu() {
+  MenuLoop(optionsMenu, 1, true, [](uint8_t key, uint16_t) {
+    switch (key) {
+      case 'C': ColorMenu(); break;
+      case 'D': DirectoriesMenu(); break;
+      case 'M': MidiMenu(); break;
+      case 'S': SynthesizerMenu(); break;
+      default: break;
+    }
+  });
+}
+
+void MainLoop() {
+  uint8_t key = 0;
+  bool skipStatus = false;
+  do {
+    if (!skipStatus) DrawStatusLines();
+    skipStatus = false;
+    abortRequested = false;
+    uint16_t scan = 0;
+    uint8_t ch = 0;
+    if (pendingMacro.pending) {
+      ch = kCtrlE;
+    } else {
+      console::Window(1, 1, 79, 25);
+      console::GotoXY(1, 2);
+      scan = kCursorNormal;
+      GetKey(scan, ch);
+      ch = Upper(ch);
+    }
+    key = ch;
+    if (ch == kCtrlE) {
+      ExecuteMacro();
+    } else if (ch == kTab) {
+      CycleBank(banks.activeBank, CycleDirection::Next);
+    } else if (ch == kEnter || ch == kCtrlR || ch == '?' || (ch >= 'A' && ch <= 'Z')) {
+      key = CommandCycle(ch);
+    } else if (ch == 0 && scan >= kScanHome && scan <= kScanPgDn) {
+      if (Bank* bank = BankAt(banks.activeBank)) {
+        uint8_t old = bank->currentPatch;
+        MovePatchCursor(bank->currentPatch, scan);
+        if (bank->currentPatch != old) MoveHighlight(banks.activeBank, bank->currentPatch, old);
+      }
+      skipStatus = true;
+    } else if (ch == 0 && IsFunctionKey(scan)) {
+      StartFunctionKeyMacro(scan);
+    } else if (ch == 0 && scan == kScanShiftTab) {
+      CycleBank(banks.activeBank, CycleDirection::Previous);
+      skipStatus = true;
+    }
+  } while (key != 'Q');
+  if (macroState.recording) CloseAllMacroLevels();
+}

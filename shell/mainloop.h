@@ -1,0 +1,12 @@
+#pragma once
+// The idle loop and the command tree.
+
+// Runs until Quit succeeds.
+void MainLoop();
+
+void BankMenu();
+void PatchMenu();
+void SequenceMenu();
+void MacroMenu();
+void OptionsMenu();
+void MidiMenu();

@@ -1,0 +1,238 @@
+#include "shell/startup.h"
+
+#include <new>
+#include <string>
+
+#include "config/settings.h"
+#include "library/bank_windows.h"
+#include "library/banks.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "shell/mainloop.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/macro_hooks.h"
+#include "ui/menubar.h"
+
+ShellState shell;
+
+namespace {
+
+constexpr const char* kSignOff[] = {
+    "Written by Korvane",
+    "Copyright (C) Korvane",
+    "All rights reserved.",
+};
+
+void SetBorder(uint8_t colour) {
+  machine::Registers r;
+  r.setAh(0x0B);
+  r.setBh(0);
+  r.setBl(colour);
+  video::Int10(r);
+}
+
+void ReleaseStartupBank() {
+  if (!shell.startupBank) return;
+  heap::FreeMem(shell.startupBank);
+  shell.startupBank = nullptr;
+}
+
+// A name from the fourth character of a switch on, with its extension and directory.
+Str70 SwitchName(std::string_view arg, std::string_view ext, std::string_view dir) {
+  Str70 name = arg.size() > 3 ? arg.substr(3) : std::string_view();
+  DefaultExt(name, ext);
+  DefaultDir(name, dir);
+  return name;
+}
+
+// The space bar, and nothing else, goes on.
+void WaitForSpace() {
+  for (;;) {
+    uint8_t ch = console::ReadKey();
+    if (ch == ' ') return;
+    if (ch == 0) console::ReadKey();
+  }
+}
+
+}  // namespace
+
+void CheckHelpFile() {}
+bool InitMidiInterface() { return true; }
+void ClearMidiState() {}
+void RemoveMidiDriver() {}
+void ReceiveBackupBank() {}
+// The bank file load arrives with the bank file commands; the name block is given back.
+void LoadStartupBank() { ReleaseStartupBank(); }
+
+void ReadSettings(int argc, const char* const* argv) {
+  settings.displayMode = DefaultDisplayMode();
+  pendingMacro.pending = false;
+  LoadSettings();
+  for (int i = 0; i < argc; ++i) {
+    Str255 arg = std::string_view(argv[i]);
+    UpperCase(arg);
+    if (arg.size() < 2) continue;
+    switch (arg[1]) {
+      case 'C': settings.displayMode = Color; break;
+      case 'F': settings.displayMode = FullColor; break;
+      case 'M': settings.displayMode = Monochrome; break;
+      case '1': settings.displayMode = OneColor; break;
+      case 'B': settings.quiet = false; break;
+      case 'Q': settings.quiet = true; break;
+      case 'S': settings.backupBank = true; break;
+      case 'I': settings.backupBank = false; break;
+      case 'D': settings.slowPlayback = true; break;
+      case 'E':
+        pendingMacro.name = SwitchName(arg, "VDM", settings.macroPath);
+        pendingMacro.pending = true;
+        break;
+      case 'L':
+        if (!shell.startupBank) {
+          void* block = heap::GetMem(sizeof(Str70));
+          if (!block) {
+            ShowError("Out of memory");
+            throw ProgramExit{1};
+          }
+          shell.startupBank = new (block) Str70();
+        }
+        *shell.startupBank = SwitchName(arg, "ESQ", settings.bankPath);
+        break;
+      default: break;
+    }
+  }
+}
+
+void InitScreenAndState() {
+  console::TextMode(3);
+  LoadColourScheme(settings.displayMode);
+  SetColour(colours.mainText);
+  console::ClrScr();
+  console::Window(1, 1, 79, 25);
+  console::GotoXY(1, 1);
+  SetCursorShape(screenState.cursorHidden);
+  ApplyScreenSettings(settings.fastScreenWrites, settings.snowSuppression);
+  console::consoleState.checkBreak = false;
+  ResetBanks();
+  macroState = MacroState{};
+  abortRequested = false;
+  ClearMidiState();
+}
+
+void StartServices() {
+  MouseStart();
+  if (!InitMidiInterface()) {
+    ShowError("Error initializing MIDI interface.");
+    settings.midiInterface = 0;
+  }
+  if (settings.backupBank) ReceiveBackupBank();
+  if (shell.startupBank) LoadStartupBank();
+}
+
+bool CloseBanks() {
+  ClearTopLines(colours.status);
+  console::Write(" Closing banks....");
+  bool cancelled = false;
+  for (BankLetter letter = 'A'; letter <= 'Z' && !cancelled; ++letter) {
+    if (!BankAt(letter)) continue;
+    if (OfferSave(letter))
+      DestroyBank(letter);
+    else
+      cancelled = true;
+  }
+  if (cancelled) {
+    // Banks that stay need an active one again if the active bank was among those removed.
+    if (!BankAt(banks.activeBank)) {
+      if (banks.bankCount > 0)
+        CycleBank(banks.activeBank, CycleDirection::NextWithoutRedraw);
+      else
+        banks.activeBank = 0;
+    }
+    return false;
+  }
+  ClearTopLines(colours.status);
+  console::Write(" Banks closed.");
+  return true;
+}
+
+bool QuitSequence() {
+  if (AnyBankUnsaved()) {
+    switch (AskYesNo("Not all banks saved!  Save?")) {
+      case 'N': break;
+      case 'Y':
+        if (!CloseBanks()) return false;
+        break;
+      default: return false;
+    }
+  }
+  if (macroState.recording) CloseAllMacroLevels();
+  return true;
+}
+
+void FatalErrorScreen() {
+  RemoveMidiDriver();
+  MouseRestore();
+  console::Window(1, 1, 80, 25);
+  SetColour(0x07);
+  SetBorder(0);
+  console::ClrScr();
+  SetCursorShape(screenState.cursorNormal);
+  console::WriteLn();
+  console::WriteLn(std::string("Voxdesk: ESQ v") + kVersion);
+  for (const char* line : kSignOff) console::WriteLn(line);
+  if (!shell.faultReported) return;
+
+  console::SetDirectVideo(false);
+  console::WriteLn("AN ERROR HAS OCCURED. PLEASE SAVE ALL BANKS!");
+  console::Write("Hit [SPACE] to continue...");
+  try {
+    WaitForSpace();
+    // An abort pending from the moment of the fault would skip every question.
+    abortRequested = false;
+    CloseBanks();
+  } catch (const RuntimeFault&) {
+  } catch (const HostGone&) {
+  }
+  console::Window(1, 1, 79, 25);
+  SetColour(0x07);
+  console::ClrScr();
+  console::WriteLn();
+  console::WriteLn("An unrecoverable error has occured. Please write");
+  console::WriteLn("down the following error information and send it");
+  console::WriteLn("to Korvane.");
+  console::WriteLn();
+  console::WriteLn("Error Code: " + std::to_string(shell.fault.code));
+  console::WriteLn(std::string("Error Addr: ") + std::string(HexWord(shell.fault.module).view()) + ":" +
+                   std::string(HexWord(shell.fault.line).view()));
+  shell.faultReported = false;
+  shell.fault = RuntimeFault{};
+}
+
+int VdesqMain(int argc, const char* const* argv) {
+  shell = ShellState{};
+  int status = 0;
+  try {
+    StartScreen();
+    MouseInit();
+    // From here on every end goes through the exit hook below.
+    ReadSettings(argc, argv);
+    InitScreenAndState();
+    CheckHelpFile();
+    StartServices();
+    MainLoop();
+  } catch (const RuntimeFault& fault) {
+    shell.faultReported = true;
+    shell.fault = fault;
+  } catch (const ProgramExit& end) {
+    status = end.status;
+  } catch (const HostGone&) {
+  }
+  FatalErrorScreen();
+  ReleaseStartupBank();
+  return status;
+}

@@ -1,0 +1,166 @@
+// Settings from the command line, quitting with unsaved banks, and the exit hook.
+#include <gtest/gtest.h>
+
+#include "library/bank_windows.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+using namespace headless::keys;
+
+class Startup : public ShellTest {};
+
+TEST_F(Startup, SwitchesOverrideTheFileInOrder) {
+  const struct {
+    std::vector<const char*> args;
+    uint8_t displayMode;
+    bool quiet, backupBank, slowPlayback;
+  } cases[] = {
+      {{}, FullColor, false, false, false},
+      {{"/C", "-m"}, Monochrome, false, false, false},
+      {{"/1"}, OneColor, false, false, false},
+      {{"/Q", "/B"}, FullColor, false, false, false},
+      {{"/B", "/q"}, FullColor, true, false, false},
+      {{"/S", "/D", "xF"}, FullColor, false, true, true},
+      {{"/S", "/I", "/Z", "/"}, FullColor, false, false, false},
+  };
+  for (const auto& c : cases) {
+    settings = Settings{};
+    ReadSettings(static_cast<int>(c.args.size()), c.args.data());
+    EXPECT_EQ(settings.displayMode, c.displayMode);
+    EXPECT_EQ(settings.quiet, c.quiet);
+    EXPECT_EQ(settings.backupBank, c.backupBank);
+    EXPECT_EQ(settings.slowPlayback, c.slowPlayback);
+  }
+}
+
+TEST_F(Startup, MacroAndBankSwitchesNameTheirFiles) {
+  const char* args[] = {"/E:setup", "/L:synth", "/L:C:\\B\\X.BNK"};
+  ReadSettings(2, args);
+  EXPECT_TRUE(pendingMacro.pending);
+  EXPECT_EQ(pendingMacro.name, settings.macroPath + "SETUP.VDM");
+  ASSERT_NE(shell.startupBank, nullptr);
+  EXPECT_EQ(*shell.startupBank, settings.bankPath + "SYNTH.ESQ");
+  ReadSettings(3, args);
+  EXPECT_EQ(*shell.startupBank, "C:\\B\\X.BNK");
+  LoadStartupBank();
+  EXPECT_EQ(shell.startupBank, nullptr) << "the name block is given back";
+}
+
+TEST_F(Startup, NoMemoryForTheStartupBankNameEndsWithStatusOne) {
+  heap::SetLimit(heap::BlocksInUse());
+  host.Key(kEnter);  // answers "Out of memory"
+  const char* args[] = {"/L:SYNTH"};
+  EXPECT_EQ(VdesqMain(1, args), 1);
+  EXPECT_EQ(Text(1, 2, 19), "Voxdesk: ESQ v1.02a");
+}
+
+TEST_F(Startup, NormalEndLeavesTheBannerOnAWhiteOnBlackScreen) {
+  host.Type("q");
+  EXPECT_EQ(VdesqMain(0, nullptr), 0);
+  EXPECT_EQ(host.Row(1), std::string(80, ' '));
+  EXPECT_EQ(Text(1, 2, 20), "Voxdesk: ESQ v1.02a ");
+  EXPECT_EQ(Text(1, 3, 19), "Written by Korvane ");
+  EXPECT_EQ(Text(1, 5, 20), "All rights reserved.");
+  EXPECT_EQ(host.Row(6), std::string(80, ' '));
+  EXPECT_TRUE(AttrRun(1, 1, 80, 0x07));
+  EXPECT_TRUE(AttrRun(1, 25, 80, 0x07));
+  EXPECT_EQ(host.Screen().border, 0);
+  EXPECT_FALSE(host.CursorHidden());
+}
+
+class Quitting : public ShellTest {
+ protected:
+  void TwoUnsavedBanks() {
+    for (BankLetter l : {'A', 'B'}) {
+      SwitchActiveWindow(banks.activeBank, 0);
+      banks.activeBank = l;
+      ASSERT_TRUE(CreateBank(l));
+      BankAt(l)->saved = 0;
+    }
+    banks.activeBank = 'A';
+  }
+};
+
+TEST_F(Quitting, SavingTheFirstAndEscapingAtTheSecondKeepsOnlyTheSecond) {
+  TwoUnsavedBanks();
+  banks.saveBank = [](BankLetter l) {
+    BankAt(l)->saved = 1;
+    return true;
+  };
+  Type("q");
+  Check([&] { EXPECT_EQ(Text(2, 2, 27), "Not all banks saved!  Save?"); });
+  Type("y");
+  Check([&] { EXPECT_EQ(Text(2, 2, 37), "Bank [A] has not been saved! Save it?"); });
+  Type("y");
+  Check([&] { EXPECT_EQ(Text(2, 2, 37), "Bank [B] has not been saved! Save it?"); });
+  Key(kEsc);
+  Check([&] {
+    EXPECT_EQ(BankAt('A'), nullptr);
+    EXPECT_NE(BankAt('B'), nullptr);
+    EXPECT_EQ(banks.activeBank, 'B') << "the bank left in memory is the active one";
+    EXPECT_EQ(Text(29, 1, 2), "aB");
+  });
+  Type("qn");  // not saved; leave anyway
+  MainLoop();
+  EXPECT_NE(BankAt('B'), nullptr);
+}
+
+TEST_F(Quitting, WithoutASaveStepYesAtABankCancelsTheQuit) {
+  TwoUnsavedBanks();
+  Type("qyy");
+  Check([&] {
+    EXPECT_NE(BankAt('A'), nullptr);
+    EXPECT_NE(BankAt('B'), nullptr);
+    EXPECT_EQ(Text(1, 1, 15), " MIDI Channel: ") << "back in the idle state";
+  });
+  Type("qyn");  // A not saved, removed; then B
+  Check([&] { EXPECT_EQ(Text(2, 2, 37), "Bank [B] has not been saved! Save it?"); });
+  Type("n");
+  MainLoop();
+  EXPECT_EQ(banks.bankCount, 0);
+  EXPECT_EQ(Text(1, 1, 15), " Banks closed. ");
+}
+
+TEST_F(Quitting, EscapeAtTheQuestionCancels) {
+  TwoUnsavedBanks();
+  Type("q");
+  Key(kEsc);
+  Check([&] { EXPECT_EQ(banks.bankCount, 2); });
+  Type("qn");
+  MainLoop();
+  EXPECT_EQ(banks.bankCount, 2) << "N quits at once, banks unsaved";
+}
+
+TEST_F(Startup, AnUnhandledFaultWarnsOffersToSaveAndReports) {
+  host.After(10);
+  host.Type("bn\r");  // bank A
+  host.After(10);
+  host.Key(kEsc);
+  host.Key(kEsc);
+  machine::PostEvent(35000, [] {
+    BankAt('A')->saved = 0;
+    abortRequested = true;
+    RaiseFault(201, 0x12, 0x34);
+  });
+  std::string warning;
+  machine::PostEvent(40000, [&] { warning = Text(1, 6, 44) + "|" + Text(1, 7, 26); });
+  host.After(100);
+  host.Type("x ");  // only the space goes on
+  host.After(10);
+  host.Type("n");  // bank A not saved
+  EXPECT_EQ(VdesqMain(0, nullptr), 0);
+  EXPECT_EQ(warning, "AN ERROR HAS OCCURED. PLEASE SAVE ALL BANKS!|Hit [SPACE] to continue...");
+  EXPECT_EQ(BankAt('A'), nullptr);
+  EXPECT_EQ(host.Row(1), std::string(80, ' '));
+  EXPECT_EQ(Text(1, 2, 48), "An unrecoverable error has occured. Please write");
+  EXPECT_EQ(Text(1, 3, 48), "down the following error information and send it");
+  EXPECT_EQ(Text(1, 4, 12), "to Korvane. ");
+  EXPECT_EQ(Text(1, 6, 16), "Error Code: 201 ");
+  EXPECT_EQ(Text(1, 7, 22), "Error Addr: 0012:0034 ");
+  EXPECT_FALSE(shell.faultReported) << "cleared for the run time";
+}
+
+}  // namespace
+}  // namespace shelltest
