@@ -1,0 +1,189 @@
+#include "ui/help.h"
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "toolbox/dosfile.h"
+#include "toolbox/str.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/menubar.h"
+
+HelpStatus helpStatus = HelpStatus::Missing;
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEndOfText = 26;  // Ctrl-Z ends a DOS text file
+constexpr int kLinesPerPage = 19;
+constexpr uint8_t kHelpFrameStyle = 1;
+
+constexpr std::string_view kHelpItems[] = {"Bank", "DOS",   "Files", "Help",     "Info",
+                                           "Macro", "Options", "Patch", "Sequence", "Quit"};
+constexpr std::string_view kHelpLine = "[Help] Choose command you need help with";
+constexpr std::string_view kHelpLines[] = {kHelpLine, kHelpLine, kHelpLine, kHelpLine, kHelpLine,
+                                           kHelpLine, kHelpLine, kHelpLine, kHelpLine, kHelpLine};
+constexpr uint16_t kHelpItemCount = 10;
+
+// The help file read line by line: lines end at CR LF (or a lone LF); a line longer than 255
+// characters is cut and the rest of it skipped. A read error counts as the end of the file.
+struct TextFile {
+  uint16_t handle = 0;
+  bool open = false;
+  bool ended = false;
+  uint8_t buffer[512];
+  uint16_t filled = 0;
+  uint16_t at = 0;
+
+  bool Open(std::string_view path) {
+    Str255 name(path);
+    open = OpenFile(name, handle, dos::kReadAccess, 0) == 0;
+    return open;
+  }
+  void Close() {
+    if (open) CloseFile(handle);
+    open = false;
+  }
+  // The next byte; false at the end.
+  bool Next(uint8_t& b) {
+    if (ended) return false;
+    if (at == filled) {
+      at = filled = 0;
+      if (ReadFile(handle, sizeof buffer, buffer, filled) != 0 || filled == 0) {
+        ended = true;
+        return false;
+      }
+    }
+    b = buffer[at++];
+    if (b == kEndOfText) {
+      ended = true;
+      return false;
+    }
+    return true;
+  }
+  // False when the file had nothing more.
+  bool ReadLine(Str255& line) {
+    line.clear();
+    uint8_t b = 0;
+    bool any = false;
+    while (Next(b)) {
+      any = true;
+      if (b == '\n') return true;
+      if (b == '\r') continue;
+      line += static_cast<char>(b);
+    }
+    return any;
+  }
+};
+
+void WaitForKey(uint16_t cursor, uint8_t& ch) {
+  uint16_t scan = cursor;
+  ch = 0;
+  GetKey(scan, ch);
+}
+
+}  // namespace
+
+HelpStatus CheckHelpFile(std::string_view path, std::string_view version) {
+  TextFile file;
+  if (!file.Open(path)) return HelpStatus::Missing;
+  HelpStatus status = HelpStatus::Available;
+  Str255 line;
+  file.ReadLine(line);
+  if (line.view().find("HELPAVAIL ") == std::string_view::npos) {
+    status = HelpStatus::Missing;
+  } else {
+    file.ReadLine(line);
+    if (line.view().find("VERSION ") != std::string_view::npos && line.view().substr(8) != version)
+      status = HelpStatus::WrongVersion;
+  }
+  file.Close();
+  return status;
+}
+
+void ShowHelpTopic(std::string_view path, char letter) {
+  TextFile file;
+  if (!file.Open(path)) {
+    ShowError("Help file is missing.");
+    return;
+  }
+  console::ClrScr();
+  console::GotoXY(1, 2);
+  SetColour(colours.helpText);
+  Str<12> header = "START HELP ";
+  header += letter;
+  Str255 line;
+  bool found = false;
+  while (file.ReadLine(line)) {
+    if (line == header.view()) {
+      found = true;
+      break;
+    }
+  }
+  if (found) {
+    // The first line after the header is always written, even when it is END.
+    if (!file.ReadLine(line)) line = "END";
+    int written = 0;
+    bool stopped = false;
+    for (;;) {
+      console::Write("   ");
+      WriteColoured(line);
+      console::WriteLn();
+      ++written;
+      if (!file.ReadLine(line)) line = "END";
+      if (written % kLinesPerPage == 0) {
+        SetColour(colours.helpFrame);
+        console::Write("   Hit [ESC] to stop or any key to continue...");
+        uint8_t ch = 0;
+        WaitForKey(kCursorNormal, ch);
+        console::Write("\r");
+        console::ClrEol();
+        SetColour(colours.helpText);
+        stopped = ch == kEsc || abortRequested;
+      }
+      if (line == "END" || stopped) break;
+    }
+    SetColour(colours.helpFrame);
+    console::WriteLn();
+    console::Write("   Hit [ESC] to return to VD or choose another help topic.");
+    SetColour(colours.helpText);
+  } else {
+    console::Write("   ");
+    console::Write(std::string_view(&letter, 1));
+    console::Write(" help screen not found!");
+  }
+  file.Close();
+}
+
+void HelpCommand() {
+  if (helpStatus == HelpStatus::Missing) {
+    ShowError("Help file is missing.");
+    return;
+  }
+  if (helpStatus == HelpStatus::WrongVersion) {
+    ShowError("Help file version wrong.");
+    return;
+  }
+  Str80 path = settings.programPath;
+  path += kHelpFileName;
+  Window* window = nullptr;
+  uint16_t selection = 1;
+  for (;;) {
+    uint8_t key = MenuBar(selection, kHelpItems, kHelpLines, kHelpItemCount, 2, 1, 78, colours.menuNormal,
+                          colours.highlight, colours.status);
+    if (key == 0 || abortRequested) break;
+    if (!window) {
+      window = NewWindow(1, 3, 80, 25, colours.helpText, false);
+      if (!window) {
+        ShowError("Out of memory.");
+        break;
+      }
+      SetFrame(window, "", colours.helpFrame, kHelpFrameStyle);
+      OpenWindow(window);
+    }
+    ShowHelpTopic(path, static_cast<char>(key));
+    if (abortRequested) break;
+  }
+  if (window) DisposeWindow(window);
+  abortRequested = true;
+}
