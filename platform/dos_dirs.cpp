@@ -63,7 +63,7 @@ Error GetCurrentDirectory(uint8_t drive, char* out) {
   if (d < 0) return kInvalidDrive;
   std::string host;
   std::vector<std::string> parts;
-  CurrentDirOf(d, host, parts);
+  if (!CurrentDirOf(d, host, parts)) return kPathNotFound;
   // Each component under the name it is listed with.
   std::string result;
   std::string walk = state.driveRoot[d];
@@ -120,7 +120,7 @@ Error GetFreeSpace(uint8_t drive, uint32_t& bytes) {
   if (d < 0) return kInvalidDrive;
   std::string host;
   std::vector<std::string> parts;
-  CurrentDirOf(d, host, parts);
+  if (!CurrentDirOf(d, host, parts)) return kPathNotFound;
   struct statvfs vfs;
   if (::statvfs(host.c_str(), &vfs) != 0) return ErrorFromErrno(errno, false);
   unsigned long long free = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;

@@ -184,7 +184,8 @@ bool CurrentDirOf(int drive, std::string& hostDir, std::vector<std::string>& par
     // C: follows the host's working directory; the remembered spelling is kept while it still
     // leads there (it may pass through symbolic links that getcwd resolves).
     char buf[PATH_MAX];
-    std::string cwd = getcwd(buf, sizeof buf) ? buf : "";
+    if (!getcwd(buf, sizeof buf)) return false;  // the working directory is gone
+    std::string cwd = buf;
     if (Canonical(Join(root, state.driveDir[2])) != cwd) {
       parts.clear();
       std::string prefix = root == "/" ? "/" : root + "/";
@@ -222,7 +223,10 @@ Resolved Resolve(const char* name) {
     parts.clear();
   } else {
     std::string ignored;
-    CurrentDirOf(r.drive, ignored, parts);
+    if (!CurrentDirOf(r.drive, ignored, parts)) {
+      r.error = kPathNotFound;
+      return r;
+    }
   }
   std::vector<std::string> typed = SplitParts(s);
   std::string dir = root;

@@ -475,6 +475,11 @@ void Present(bool force) {
   static host::Screen screen;
   video::Snapshot(screen);
   state.host->Present(screen, force);
+  // A present the host held back must still come when its time does, even if the program
+  // then only waits: wake for it.
+  int wish = state.host->InputTimeoutMs();
+  if (wish >= 0)
+    state.inputWishAt = std::min(state.inputWishAt, state.clock->Now() + static_cast<uint64_t>(wish) * 1000);
 }
 
 void PollInput() {

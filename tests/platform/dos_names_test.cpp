@@ -223,3 +223,18 @@ TEST(DosDriveC, IsTheHostRootWithoutSetting) {
 }
 
 }  // namespace
+
+// A working directory that has been removed is not taken for the root of C:.
+TEST(DosNames, ARemovedWorkingDirectoryIsPathNotFound) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "GONE");
+  std::filesystem::current_path(dir.path() / "GONE");
+  std::filesystem::remove(dir.path() / "GONE");
+  dos::ResetForTests();
+  uint16_t handle = 0;
+  EXPECT_EQ(dos::Create("NEW.CNF", 0, handle), dos::kPathNotFound);
+  char cwd[64];
+  EXPECT_EQ(dos::GetCurrentDirectory(0, cwd), dos::kPathNotFound);
+  EXPECT_FALSE(std::filesystem::exists("/NEW.CNF"));
+  std::filesystem::current_path(dir.path());
+}

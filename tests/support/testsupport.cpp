@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -46,6 +48,12 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int QuietDescriptor() {
+  static int fds[2] = {-1, -1};
+  if (fds[0] < 0 && pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  return fds[0];
 }
 
 std::optional<std::filesystem::path> RealDataDir() {

@@ -28,6 +28,10 @@ class TempDir {
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
 
+// The read end of a pipe that nothing is ever written to: a descriptor that never becomes
+// readable. It stays open for the life of the test program.
+int QuietDescriptor();
+
 // ../shared/realdata beside the source tree, when it is there.
 std::optional<std::filesystem::path> RealDataDir();
 
