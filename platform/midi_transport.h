@@ -80,6 +80,7 @@ void SetSimFactory(SimFactory factory);
 void SetDeviceFolderForTests(const std::string& folder);
 using OpenFunction = int (*)(const char* path, int flags);
 void SetOpenFunctionForTests(OpenFunction open);
+int SystemOpen(const char* path, int flags);  // the real one, for a stand-in to fall back on
 
 // The far end of a cable, for tests and benchmarks: a Unix socket server or the master side of
 // a pseudo-terminal.

@@ -259,5 +259,6 @@ std::unique_ptr<Transport> OpenUnixSocket(const std::string& path, std::string& 
 }
 
 void SetOpenFunctionForTests(OpenFunction open) { openFunction = open; }
+int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
 
 }  // namespace midi_transport

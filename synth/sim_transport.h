@@ -1,0 +1,44 @@
+#pragma once
+// The in-program cable to the virtual ESQ-1 (VDESQ_MIDI=sim, sim:esq1, sim:esqm, sim:sq80).
+// What the card sends reaches the synthesizer when the byte has crossed the wire (320 us after
+// it started); what the synthesizer sends comes back at the same pace, each byte after its own
+// extra pause, all through the scheduler's events.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/midi_transport.h"
+#include "synth/virtual_esq.h"
+
+namespace synth {
+
+class SimTransport : public midi_transport::Transport {
+ public:
+  SimTransport(Model model, uint8_t channel);
+  ~SimTransport() override;
+  void Connect(midi_transport::ByteSink sink) override;
+  void Send(uint8_t byte, uint64_t startUs) override;
+  std::string Describe() const override;
+  uint64_t BytesReceived() const override { return received_; }
+  VirtualEsq& esq() { return *esq_; }
+
+ private:
+  void Arrive(uint8_t byte);
+  void Pump();
+
+  std::unique_ptr<VirtualEsq> esq_;
+  midi_transport::ByteSink sink_ = nullptr;
+  std::shared_ptr<bool> alive_;
+  bool pumping_ = false;
+  uint64_t outFreeAt_ = 0;  // when the synthesizer's wire is free again
+  uint64_t received_ = 0;
+};
+
+// "", "esq1", "esqm" or "sq80" (what follows "sim:"); false for anything else.
+bool SimModel(std::string_view variant, Model& model);
+
+// Makes VDESQ_MIDI=sim available to the platform; the synthesizer listens on `channel`
+// (0 to 15, the MIDI channel less one). Call once at start-up, before the card is plugged.
+void RegisterSimTransport(uint8_t channel);
+
+}  // namespace synth

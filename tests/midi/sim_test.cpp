@@ -1,0 +1,136 @@
+// The MIDI layer talking to the virtual ESQ-1, over the in-program cable and over a real Unix
+// socket, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "config/settings.h"
+#include "formats/esq_sysex.h"
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/machine.h"
+#include "platform/mpu401.h"
+#include "synth/sim_transport.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class WithSynth : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine::ResetForTests();
+    mpuDriver = MpuDriver{};
+    midiTimedOut = false;
+    settings = Settings{};
+  }
+  void TearDown() override {
+    MpuRemove();
+    mpu401::Unplug();
+    mpuDriver = MpuDriver{};
+    settings = Settings{};
+    midiTimedOut = false;
+    midi_transport::SetSimFactory(nullptr);
+    machine::ResetForTests();
+  }
+  synth::VirtualEsq& PlugSim() {
+    auto sim = std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0);
+    synth::VirtualEsq& esq = sim->esq();
+    mpu401::Plug(0x330, 2, std::move(sim));
+    EXPECT_TRUE(MidiOpen());
+    return esq;
+  }
+  void RequestAllPrograms() {
+    SendKeyCode(38);
+    SendSysexHeader();
+    MidiSend(kAllProgramsRequest);
+    MidiSend(kSysexEnd);
+  }
+  // The answer's frame, then 40 programs from nybble pairs.
+  Bytes ReceiveBank() {
+    uint8_t b = 0;
+    for (int i = 0; i < 5; ++i) MidiReceive(b);
+    Bytes bank;
+    for (int i = 0; i < synth::kPrograms * synth::kProgramSize && !midiTimedOut; ++i) {
+      uint8_t low = 0, high = 0;
+      MidiReceive(low);
+      MidiReceive(high);
+      bank.push_back(JoinNybbles(low, high));
+    }
+    return bank;
+  }
+};
+
+TEST_F(WithSynth, ABankArrivesWholeAtTheWiresPace) {
+  synth::VirtualEsq& esq = PlugSim();
+  Bytes expected(&esq.programs[0][0], &esq.programs[0][0] + sizeof esq.programs);
+  MidiPrepare();
+  RequestAllPrograms();
+  uint64_t asked = machine::Now();
+  Bytes bank = ReceiveBank();
+  uint64_t took = machine::Now() - asked;
+  EXPECT_FALSE(midiTimedOut);
+  EXPECT_EQ(bank, expected);
+  // The 5 frame bytes and 8160 nybbles need 8165 byte times at least, and the request's last
+  // bytes were still on the wire when the receive began.
+  EXPECT_GE(took, 8165u * midi_transport::kByteTimeUs);
+  EXPECT_LE(took, 8165u * midi_transport::kByteTimeUs * 102 / 100);
+  EXPECT_EQ(mpuDriver.lost, 0u);
+}
+
+TEST_F(WithSynth, ASilentSynthesizerGivesTheTimeOut) {
+  synth::VirtualEsq& esq = PlugSim();
+  esq.faults.silent = true;
+  MidiPrepare();
+  RequestAllPrograms();
+  Bytes bank = ReceiveBank();
+  EXPECT_TRUE(midiTimedOut);
+  EXPECT_TRUE(bank.empty());
+}
+
+TEST_F(WithSynth, TheEnvironmentReachesTheVirtualSynthesizer) {
+  synth::RegisterSimTransport(0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"sim", "virtual ESQ-1"}, {"sim:esqm", "virtual ESQ-M"}, {"sim:sq80", "virtual SQ-80"}};
+  for (const auto& [value, name] : cases) {
+    setenv("VDESQ_MIDI", value, 1);
+    ASSERT_TRUE(mpu401::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
+    EXPECT_EQ(mpu401::Cable()->Describe(), name);
+  }
+  setenv("VDESQ_MIDI", "sim:dx7", 1);
+  EXPECT_FALSE(mpu401::PlugFromEnvironment(0x330, 2));
+  EXPECT_EQ(mpu401::Problem(), "VDESQ_MIDI: the virtual synthesizer is sim, sim:esq1, sim:esqm or sim:sq80.");
+  unsetenv("VDESQ_MIDI");
+}
+
+TEST_F(WithSynth, ARealSocketCarriesTheMessagesBothWays) {
+  testsupport::TempDir dir;
+  std::string path = (dir.path() / "synth.sock").string();
+  midi_transport::CablePeer peer;
+  ASSERT_TRUE(peer.ListenUnix(path));
+  setenv("VDESQ_MIDI", ("unix:" + path).c_str(), 1);
+  ASSERT_TRUE(mpu401::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
+  unsetenv("VDESQ_MIDI");
+  ASSERT_TRUE(peer.Accept(5000));
+  settings.midiChannel = 3;
+  ASSERT_TRUE(MidiOpen());
+  SendProgramChange(7);
+  Bytes wire = {0xF0, 0x0F, 0x02, 0x02, 0x0E, 38, 38 + 0x33, 0xF7, 0xC2, 6};
+  EXPECT_EQ(peer.Read(wire.size(), 5000), wire);
+  // The far end answers a patch request: frame, two nybbles, F7.
+  MidiPrepare();
+  Bytes answer = {0xF0, 0x0F, 0x02, 0x02, 0x01, 0x0B, 0x04, 0xF7};
+  ASSERT_TRUE(peer.Write(answer));
+  ASSERT_TRUE(mpu401::Cable()->WaitReceived(answer.size(), 5000));
+  Bytes got;
+  for (std::size_t i = 0; i < answer.size(); ++i) {
+    uint8_t b = 0;
+    MidiReceive(b);
+    got.push_back(b);
+  }
+  EXPECT_FALSE(midiTimedOut);
+  EXPECT_EQ(got, answer);
+}
+
+}  // namespace
