@@ -13,13 +13,14 @@ void BankNew() {
     ShowError("Out of memory.");
     return;
   }
-  SwitchActiveWindow(banks.activeBank, 0);
+  BankLetter old = banks.activeBank;
+  SwitchActiveWindow(old, 0);
   banks.activeBank = letter;
   if (!CreateBank(letter)) {
-    // The record itself found no room after all: nothing was made.
+    // The record itself found no room after all: nothing was made, the old bank stays active.
+    banks.activeBank = old;
+    SwitchActiveWindow(0, old);
     ShowError("Out of memory.");
-    banks.activeBank = 0;
-    CycleBank(banks.activeBank, CycleDirection::Next);
   }
 }
 
