@@ -1,0 +1,80 @@
+// The MIDI layer and esqsim, over a real Unix socket chosen by VDESQ_MIDI.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "config/settings.h"
+#include "formats/esq_sysex.h"
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/machine.h"
+#include "platform/mpu401.h"
+#include "synth/demo_bank.h"
+#include "tests/support/run_program.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Plugs the card once esqsim has made its socket, trying for about ten seconds.
+bool PlugWhenListening(const std::string& socket) {
+  setenv("VDESQ_MIDI", ("unix:" + socket).c_str(), 1);
+  bool plugged = false;
+  for (int tries = 0; tries < 1000 && !plugged; ++tries) {
+    plugged = mpu401::PlugFromEnvironment(0x330, 2);
+    if (!plugged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  unsetenv("VDESQ_MIDI");
+  return plugged;
+}
+
+TEST(Esqsim, APatchRequestIsAnsweredWithTheEditBuffer) {
+  machine::ResetForTests();
+  mpuDriver = MpuDriver{};
+  settings = Settings{};
+  settings.midiChannel = 2;
+  testsupport::TempDir dir;
+  const std::string socket = (dir.path() / "esq.sock").string();
+  testsupport::TerminalRun run;
+  std::thread server([&] {
+    run = testsupport::RunProgramInTerminal(ESQSIM_PATH, {"--listen", socket, "--channel", "2"}, dir.path(), {},
+                                            "client 1 gone", SIGTERM, 30);
+  });
+  Bytes got;
+  bool plugged = PlugWhenListening(socket);
+  if (plugged && MidiOpen()) {
+    SendSysexHeader();
+    MidiSend(kSingleProgramRequest);
+    MidiSend(kSysexEnd);
+    // 5 frame bytes, 204 nybbles, F7: wait until they are on our side of the socket, then take
+    // them as the transfer does.
+    constexpr std::size_t kAnswer = 5 + 2 * 102 + 1;
+    EXPECT_TRUE(mpu401::Cable()->WaitReceived(kAnswer, 10000));
+    for (std::size_t i = 0; i < kAnswer && !midiTimedOut; ++i) {
+      uint8_t b = 0;
+      MidiReceive(b);
+      got.push_back(b);
+    }
+    EXPECT_FALSE(midiTimedOut);
+  }
+  MpuRemove();
+  mpu401::Unplug();
+  server.join();
+  mpuDriver = MpuDriver{};
+  settings = Settings{};
+  machine::ResetForTests();
+  ASSERT_TRUE(plugged) << run.output;
+
+  uint8_t programs[40][102] = {};
+  synth::MakeDemoBank(programs);
+  Bytes expected = {0xF0, 0x0F, 0x02, 0x01, kSingleProgramDump};
+  AppendNybbles(programs[0], expected);
+  expected.push_back(0xF7);
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
