@@ -1,0 +1,291 @@
+// The line editor, numbers, file-name questions and the file chooser on the top rows.
+#include "ui/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "tests/support/testsupport.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using namespace headless::keys;
+
+class PromptTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", tmp.path().c_str());
+    dos::ResetForTests();
+  }
+  void TearDown() override {
+    dos::ResetForTests();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
+    ScreenTest::TearDown();
+  }
+  // Runs `look` while the program waits, `ms` after the last immediate key of the moment.
+  void At(unsigned ms, std::function<void()> look) { machine::PostEvent(ms * 1000ull, std::move(look)); }
+
+  testsupport::TempDir tmp;
+};
+
+struct EditCase {
+  const char* name;
+  const char* start;
+  bool insert;
+  uint8_t maxLength;
+  std::vector<uint16_t> keys;  // below 256 a character, else 256 + scan code
+  bool accepted;
+  const char* result;
+};
+
+constexpr uint16_t X(uint8_t scan) { return static_cast<uint16_t>(256 + scan); }
+
+TEST_F(PromptTest, EditLineKeys) {
+  const EditCase cases[] = {
+      {"first key replaces the text", "C:\\BANKS\\*.ESQ", true, 60, {'B', 13}, true, "B"},
+      {"End then a key appends", "C:\\BANKS\\*.ESQ", true, 60, {X(kEnd), 'B', 13}, true, "C:\\BANKS\\*.ESQB"},
+      {"overwrite at the end is ignored", "ABC", false, 60, {X(kEnd), 'X', 'Y', 13}, true, "ABC"},
+      {"overwrite inside replaces", "ABC", false, 60, {X(kHome), 'X', 'Y', 13}, true, "XYC"},
+      {"insert at the maximum overwrites", "ABCDEF", true, 6, {X(kHome), 'X', 'Y', 13}, true, "XYCDEF"},
+      {"insert fills up to the maximum, then overwrites the last", "", true, 3, {'A', 'B', 'C', 'D', 13}, true, "ABD"},
+      {"backspace and delete", "ABCD", true, 60, {X(kLeft), 8, X(kDel), 13}, true, "AB"},
+      {"Ins switches to overwrite", "ABC", true, 60, {X(kHome), X(kIns), 'Z', 13}, true, "ZBC"},
+      {"right stops after the last character", "AB", true, 60, {X(kHome), X(kRight), X(kRight), X(kRight), 'C', 13}, true, "ABC"},
+      {"ESC gives the text back", "ABC", true, 60, {'X', 'Y', 27}, false, "ABC"},
+      {"ENTER trims", "", true, 60, {' ', ' ', 'X', ' ', 13}, true, "X"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint16_t k : c.keys) {
+      if (k >= 256) host.Extended(static_cast<uint8_t>(k - 256));
+      else host.Key(static_cast<uint8_t>(k));
+    }
+    Str60 text = c.start;
+    console::GotoXY(5, 1);
+    EXPECT_EQ(EditLine(text, c.insert, colours.menuNormal, c.maxLength), c.accepted);
+    EXPECT_EQ(text.str(), c.result);
+  }
+}
+
+TEST_F(PromptTest, EditLineDrawsFromTheCursorAndClearsTheRow) {
+  PutString(1, 1, std::string(79, '#'), colours.status);
+  host.Key('Q');
+  host.After(10);
+  host.Key(13);
+  std::string shown;
+  uint8_t attr = 0;
+  At(5, [&] {
+    shown = Text(1, 1, 79);
+    attr = Attr(10, 1);
+  });
+  Str60 text = "OLD";
+  console::GotoXY(10, 1);
+  EXPECT_TRUE(EditLine(text, true, colours.menuNormal, 60));
+  EXPECT_EQ(shown, std::string(9, '#') + "Q" + std::string(69, ' '));
+  EXPECT_EQ(attr, colours.menuNormal);
+}
+
+TEST_F(PromptTest, EditNumber) {
+  const struct {
+    int16_t initial;
+    const char* typed;  // ends with ENTER or ESC
+    int16_t result;
+  } cases[] = {{0, "42\r", 42}, {7, "x\r", 7}, {7, "\r", 7}, {0, "-5\r", -5}, {9, "12\x1b", 0}, {0, "99999\r", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host.Type(c.typed);
+    console::GotoXY(1, 1);
+    EXPECT_EQ(EditNumber(c.initial), c.result);
+  }
+}
+
+void ActiveA(BankStatusView& v) { v.active = 'A'; }
+
+TEST_F(PromptTest, BankLoadWithoutWildcardsSkipsTheChooser) {
+  settings.bankPath = "C:\\BANKS\\";
+  bankStatusSource = ActiveA;
+  host.Type("mybank\r");
+  Str70 name;
+  AskFileName(name, FileNameKind::BankLoad);
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(name.str(), "C:\\BANKS\\MYBANK.ESQ");
+  EXPECT_EQ(Text(1, 1, 19), " Bank to load [A]: ");
+  EXPECT_EQ(Text(20, 1, 6), "mybank") << "the field as typed (upper-cased only in the answer)";
+}
+
+TEST_F(PromptTest, ReadingKindsStartWithThePattern) {
+  const struct {
+    FileNameKind kind;
+    const char* prompt;
+    const char* field;
+  } cases[] = {
+      {FileNameKind::BankLoad, " Bank to load [A]: ", "C:\\B\\*.ESQ"},
+      {FileNameKind::MacroExecute, " Macro to execute: ", "C:\\M\\*.VDM"},
+      {FileNameKind::SequenceTransmit, " Sequence to transmit: ", "C:\\S\\*.VQ?"},
+  };
+  settings.bankPath = "C:\\B\\";
+  settings.macroPath = "C:\\M\\";
+  settings.sequencePath = "C:\\S\\";
+  bankStatusSource = ActiveA;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    std::string shown;
+    host.After(10);
+    host.Key(27);
+    At(5, [&] { shown = Text(1, 1, 79); });
+    Str70 name = "ignored";
+    AskFileName(name, c.kind);
+    EXPECT_TRUE(name.empty());
+    std::string expected = std::string(c.prompt) + c.field;
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+  }
+}
+
+TEST_F(PromptTest, WritingKindsAskBeforeOverwriting) {
+  tmp.Write("BANKS/OLD.ESQ", std::string("x"));
+  settings.bankPath = "C:\\BANKS\\";
+  settings.sequencePath = "C:\\BANKS\\";
+  bankStatusSource = ActiveA;
+  const struct {
+    FileNameKind kind;
+    const char* typed;
+    const char* answer;
+    const char* question;
+    const char* result;
+  } cases[] = {
+      {FileNameKind::BankSave, "old\r", "n", "C:\\BANKS\\OLD.ESQ bank exists! Overwrite?", ""},
+      {FileNameKind::BankSave, "old\r", "y", "C:\\BANKS\\OLD.ESQ bank exists! Overwrite?", "C:\\BANKS\\OLD.ESQ"},
+      {FileNameKind::SequenceReceive, "old.esq\r", "y", "C:\\BANKS\\OLD.ESQ sequence exists! Overwrite?",
+       "C:\\BANKS\\OLD.ESQ"},
+      {FileNameKind::BankSave, "new\r", "", "", "C:\\BANKS\\NEW.ESQ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string question;
+    host.Type(c.typed);
+    if (*c.answer) {
+      host.After(10);
+      host.Type(c.answer);
+      At(5, [&] { question = Text(2, 2, static_cast<int>(std::string(c.question).size())); });
+    }
+    Str70 name;
+    AskFileName(name, c.kind);
+    EXPECT_EQ(name.str(), c.result);
+    if (*c.answer) {
+      EXPECT_EQ(question, c.question);
+    }
+    machine::ResetForTests();
+    machine::SetHost(&host);
+  }
+}
+
+TEST_F(PromptTest, ChooserOfThirtyFilesScrolls) {
+  for (int i = 1; i <= 30; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "BANKS/F%02d.ESQ", 31 - i);
+    tmp.Write(n, std::string("x"));
+  }
+  settings.bankPath = "C:\\BANKS\\";
+  bankStatusSource = ActiveA;
+  struct Look {
+    std::string first, last;  // entries on the first and last list row
+    int highlightRow = 0;
+    bool sideways = true;
+  };
+  Look looks[5];
+  auto look = [&](Look& l) {
+    l.first = Text(17, 4, 12);
+    l.last = Text(17, 24, 12);
+    for (int row = 4; row <= 24; ++row)
+      if (Attr(16, row) == colours.highlight && Attr(29, row) == colours.highlight) l.highlightRow = row;
+    l.sideways = mouseState.horizontalMoves;
+  };
+  host.Key(13);  // the pattern as offered
+  At(5, [&] { look(looks[0]); });
+  host.After(10);
+  host.Extended(kDown);
+  for (int i = 0; i < 19; ++i) host.Extended(kDown);
+  At(15, [&] { look(looks[1]); });
+  host.After(10);
+  host.Extended(kDown);
+  At(25, [&] { look(looks[2]); });
+  host.After(10);
+  host.Extended(kEnd);
+  At(35, [&] { look(looks[3]); });
+  host.After(10);
+  host.Extended(kLeft);
+  host.Extended(kRight);
+  host.Extended(kUp);
+  At(45, [&] { look(looks[4]); });
+  host.After(10);
+  host.Key(13);
+  Str70 name;
+  AskFileName(name, FileNameKind::BankLoad);
+  EXPECT_EQ(name.str(), "C:\\BANKS\\F29.ESQ");
+  EXPECT_EQ(looks[0].first, "F01      ESQ");
+  EXPECT_EQ(looks[0].last, "F21      ESQ") << "21 of 30 shown";
+  EXPECT_EQ(looks[0].highlightRow, 4);
+  EXPECT_FALSE(looks[0].sideways);
+  EXPECT_EQ(looks[1].first, "F01      ESQ");
+  EXPECT_EQ(looks[1].highlightRow, 24);
+  EXPECT_EQ(looks[2].first, "F02      ESQ") << "Down on the last row scrolls by one";
+  EXPECT_EQ(looks[2].last, "F22      ESQ");
+  EXPECT_EQ(looks[2].highlightRow, 24);
+  EXPECT_EQ(looks[3].first, "F10      ESQ") << "End shows 10 to 30";
+  EXPECT_EQ(looks[3].last, "F30      ESQ");
+  EXPECT_EQ(looks[3].highlightRow, 24);
+  EXPECT_EQ(looks[4].highlightRow, 23) << "Left and Right move nothing, Up one row";
+  EXPECT_EQ(Char(15, 3), ' ') << "the window is gone";
+  EXPECT_TRUE(mouseState.horizontalMoves);
+  EXPECT_EQ(heap::BlocksInUse(), 0u);
+}
+
+TEST_F(PromptTest, ChooserSortsByDisplayFormAndRestoresTheName) {
+  // Host order puts A-B.ESQ first ('-' < '.'); the list puts A first (blank < '-').
+  tmp.Write("BANKS/A-B.ESQ", std::string("x"));
+  tmp.Write("BANKS/A.ESQ", std::string("x"));
+  tmp.Write("BANKS/README", std::string("x"));
+  std::string rows[4];
+  host.Extended(kDown);
+  At(5, [&] {
+    for (int i = 0; i < 4; ++i) rows[i] = Text(15, 3 + i, 16);
+  });
+  host.After(10);
+  host.Key(13);
+  Str70 chosen = ChooseFile("C:\\BANKS\\*.*");
+  EXPECT_EQ(rows[0].substr(0, 1), "\xDA");
+  EXPECT_EQ(rows[1].substr(2, 13), "A        ESQ ");
+  EXPECT_EQ(rows[2].substr(2, 13), "A-B      ESQ ");
+  EXPECT_EQ(rows[3].substr(2, 13), "README       ");
+  EXPECT_EQ(chosen.str(), "C:\\BANKS\\A-B.ESQ");
+}
+
+TEST_F(PromptTest, ChooserWithoutMatchesOrMemory) {
+  EXPECT_EQ(ChooseFile("C:\\*.ESQ").str(), kNoFilesFound);
+  // The bank-load question says so and answers nothing.
+  host.Type("*.XYZ\r");
+  host.After(10);
+  host.Key(13);
+  std::string message;
+  At(5, [&] { message = Text(2, 1, 15); });
+  Str70 name;
+  AskFileName(name, FileNameKind::BankLoad);
+  EXPECT_TRUE(name.empty());
+  EXPECT_EQ(message, "No files found.");
+
+  tmp.Write("A.ESQ", std::string("x"));
+  heap::SetLimit(heap::BlocksInUse() + 3999);
+  host.After(10);
+  host.Key(13);
+  At(5, [&] { message = Text(2, 1, 14); });
+  EXPECT_TRUE(ChooseFile("C:\\*.ESQ").empty());
+  EXPECT_EQ(message, "Out of memory.");
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,347 @@
+#include "ui/prompts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "toolbox/dosfile.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/menubar.h"
+
+namespace {
+
+constexpr uint8_t kLastColumn = 79;
+
+// The field's text from its first cell, the rest of the row cleared.
+void DrawField(uint8_t column, uint8_t row, std::string_view text, uint8_t colour) {
+  std::size_t room = column <= kLastColumn ? kLastColumn - column + 1 : 0;
+  std::string_view shown = text.substr(0, std::min(text.size(), room));
+  PutString(column, row, shown, colour);
+  uint8_t after = static_cast<uint8_t>(column + shown.size());
+  if (after <= kLastColumn) FillBox(after, row, static_cast<uint8_t>(kLastColumn - after + 1), 1, ' ', colour);
+}
+
+struct FileKindEntry {
+  std::string_view noun;   // "bank", "macro", "sequence"
+  std::string_view verb;   // "save", "load" ...
+  std::string_view ext;
+  bool writes;
+};
+
+const FileKindEntry kKinds[] = {
+    {"bank", "save", "ESQ", true},         {"bank", "load", "ESQ", false},
+    {"macro", "execute", "VDM", false},    {"macro", "record", "VDM", true},
+    {"sequence", "transmit", "VQ?", false}, {"sequence", "receive", "VQ?", true},
+};
+
+const Str70& DefaultDirectory(FileNameKind kind) {
+  switch (kind) {
+    case FileNameKind::BankSave:
+    case FileNameKind::BankLoad: return settings.bankPath;
+    case FileNameKind::MacroExecute:
+    case FileNameKind::MacroRecord: return settings.macroPath;
+    default: return settings.sequencePath;
+  }
+}
+
+// One pick-list entry: base name, blanks to column 9, extension from column 10, blanks to 13.
+using ChooserEntry = Str13;
+constexpr std::size_t kChooserBlock = 14000;
+constexpr std::size_t kChooserReserve = 4000;
+constexpr uint8_t kListLeft = 15, kListRight = 30, kListTop = 3, kListBottomMost = 25;
+
+ChooserEntry DisplayForm(std::string_view fileName) {
+  std::size_t dot = fileName.find('.');
+  ChooserEntry e(fileName.substr(0, std::min<std::size_t>(dot, 8)));
+  e.resize(9);
+  if (dot != std::string_view::npos) e += fileName.substr(dot + 1, 3);
+  e.resize(13);
+  return e;
+}
+
+Str13 FileNameOf(const ChooserEntry& entry) {
+  Str13 text(entry.view());
+  TrimRight(text);
+  Str13 name;
+  std::string_view v = text.view();
+  std::size_t blank = v.find(' ');
+  if (blank == std::string_view::npos) return text;
+  name = v.substr(0, blank);
+  name += '.';
+  for (char c : v.substr(blank + 1))
+    if (c != ' ') name += c;
+  return name;
+}
+
+int CompareEntries(const void* a, const void* b) {
+  const auto* x = static_cast<const ChooserEntry*>(a);
+  const auto* y = static_cast<const ChooserEntry*>(b);
+  std::size_t n = std::min(x->size(), y->size());
+  int c = std::memcmp(x->ch, y->ch, n);
+  if (c == 0) c = x->size() < y->size() ? -1 : (x->size() > y->size() ? 1 : 0);
+  return c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+bool EditLine(StrRef text, bool insertMode, uint8_t colour, uint8_t maxLength) {
+  Str255 original(text.view());
+  Str255 edit(text.view());
+  std::size_t limit = std::min<std::size_t>(maxLength, text.cap);
+  if (edit.size() > limit) edit.resize(limit);
+  const uint8_t column = static_cast<uint8_t>(console::WhereX() + console::consoleState.windMinX);
+  const uint8_t row = static_cast<uint8_t>(console::WhereY() + console::consoleState.windMinY);
+  std::size_t pos = edit.size() + 1;  // 1-based
+  bool firstKey = true;
+  bool accepted = false;
+  DrawField(column, row, edit.view(), colour);
+  for (;;) {
+    console::GotoXY(static_cast<int>(column + pos - 1 - console::consoleState.windMinX),
+                    static_cast<int>(row - console::consoleState.windMinY));
+    uint16_t scan = insertMode ? kCursorInsert : kCursorNormal;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    if (abortRequested) break;
+    if (ch < 31) firstKey = false;
+    bool redraw = ch != 0;
+    if (ch == 0) {
+      switch (scan) {
+        case kScanHome: pos = 1; break;
+        case kScanLeft: if (pos > 1) --pos; break;
+        case kScanRight: if (pos <= edit.size()) ++pos; break;
+        case kScanEnd: pos = edit.size() + 1; break;
+        case kScanIns: insertMode = !insertMode; break;
+        case kScanDel: {
+          if (pos <= edit.size()) {
+            std::memmove(edit.ch + pos - 1, edit.ch + pos, edit.size() - pos);
+            --edit.len;
+          }
+          redraw = true;
+          break;
+        }
+        default: break;
+      }
+    } else if (ch == 13) {
+      accepted = true;
+      break;
+    } else if (ch == 27) {
+      break;
+    } else if (ch == 8) {
+      if (pos > 1) {
+        --pos;
+        std::memmove(edit.ch + pos - 1, edit.ch + pos, edit.size() - pos);
+        --edit.len;
+      }
+    } else if (ch >= 31) {
+      if (firstKey) {
+        edit.clear();
+        pos = 1;
+      }
+      bool placed = false;
+      if (insertMode && edit.size() < limit) {
+        std::memmove(edit.ch + pos, edit.ch + pos - 1, edit.size() - pos + 1);
+        edit.ch[pos - 1] = static_cast<char>(ch);
+        ++edit.len;
+        placed = true;
+      } else if (pos <= edit.size()) {
+        edit.ch[pos - 1] = static_cast<char>(ch);
+        placed = true;
+      }
+      // A character that found no place leaves the position after the last one.
+      if (placed && pos < limit) ++pos;
+    }
+    if (redraw) {
+      DrawField(column, row, edit.view(), colour);
+      firstKey = false;
+    }
+  }
+  SetCursorShape(screenState.cursorHidden);
+  if (!accepted) {
+    text.assign(original.view());
+    return false;
+  }
+  Trim(edit);
+  text.assign(edit.view());
+  return true;
+}
+
+int16_t EditNumber(int16_t initial) {
+  Str<6> field;
+  if (initial != 0) field = std::to_string(initial);
+  if (!EditLine(field, true, colours.menuNormal, 6)) return 0;
+  std::string_view v = field.view();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+  if (i == v.size()) return initial;
+  long value = 0;
+  for (; i < v.size(); ++i) {
+    if (v[i] < '0' || v[i] > '9') return initial;
+    value = value * 10 + (v[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return initial;
+  return static_cast<int16_t>(value);
+}
+
+void AskFileName(StrRef name, FileNameKind kind) {
+  const FileKindEntry& k = kKinds[static_cast<int>(kind)];
+  const Str70& directory = DefaultDirectory(kind);
+  ClearTopLines(colours.status);
+  Str80 prompt = " ";
+  prompt += k.noun == "bank" ? "Bank" : (k.noun == "macro" ? "Macro" : "Sequence");
+  prompt += " to ";
+  prompt += k.verb;
+  if (k.noun == "bank") {
+    BankStatusView view;
+    if (bankStatusSource) bankStatusSource(view);
+    prompt += " [";
+    if (view.active) prompt += view.active;
+    prompt += "]";
+  }
+  prompt += ": ";
+  console::Write(prompt);
+  Str70 field;
+  if (k.writes) {
+    field = name.view();
+  } else {
+    field = directory;
+    field += "*.";
+    field += k.ext;
+  }
+  if (!EditLine(field, true, colours.menuNormal, 60)) {
+    name.assign({});
+    return;
+  }
+  DefaultDir(field, directory);
+  DefaultExt(field, k.ext);
+  UpperCase(field);
+  if (k.writes) {
+    if (!field.empty() && FileExists(field)) {
+      Str255 question = field + " ";
+      question += k.noun;
+      question += " exists! Overwrite?";
+      if (AskYesNo(question.view().substr(0, 80)) != 'Y') field.clear();
+    }
+    name.assign(field.view());
+    return;
+  }
+  if (field.empty() || !HasWildcards(field)) {
+    name.assign(field.view());
+    return;
+  }
+  ClearTopLines(colours.status);
+  Str80 select = " Select ";
+  select += k.noun;
+  select += " to ";
+  select += k.verb;
+  select += "...";
+  PutString(1, 1, select, colours.menuNormal);
+  PutString(1, 2, " Use the [ARROW KEYS] to change the highlighted file and [ENTER] to select it.", colours.status);
+  Str70 chosen = ChooseFile(field);
+  if (chosen == kNoFilesFound) {
+    ShowError("No files found.");
+    chosen.clear();
+  }
+  name.assign(chosen.view());
+}
+
+Str70 ChooseFile(std::string_view mask) {
+  struct SidewaysOff {
+    SidewaysOff() { mouseState.horizontalMoves = false; }
+    ~SidewaysOff() { mouseState.horizontalMoves = true; }
+  } sideways;
+  std::size_t largest = heap::MaxAvail();
+  if (largest < kChooserReserve) {
+    ShowError("Out of memory.");
+    return {};
+  }
+  std::size_t blockSize = std::min(kChooserBlock, largest - kChooserReserve);
+  std::size_t capacity = blockSize / sizeof(ChooserEntry);
+  auto* entries = static_cast<ChooserEntry*>(heap::GetMem(blockSize));
+  if (!entries || capacity == 0) {
+    heap::FreeMem(entries);
+    ShowError("Out of memory.");
+    return {};
+  }
+  struct Release {
+    void* block;
+    ~Release() { heap::FreeMem(block); }
+  } release{entries};
+
+  Str70 path(mask);
+  Str70 searchMask, directory;
+  if (!SplitSearchPath(path, searchMask, directory)) return {};
+  uint8_t attributes = 0;
+  Str13 found;
+  std::size_t count = 0;
+  DosResult r = FindEntry(searchMask, attributes, found, false);
+  if (r != 0) return Str70(kNoFilesFound);
+  while (r == 0 && count < capacity) {
+    new (&entries[count++]) ChooserEntry(DisplayForm(found));
+    r = FindEntry(searchMask, attributes, found, true);
+  }
+
+  uint8_t bottom = static_cast<uint8_t>(std::min<std::size_t>(count + 4, kListBottomMost));
+  Window* w = NewWindow(kListLeft, kListTop, kListRight, bottom, colours.menuNormal, false);
+  if (!w) {
+    ShowError("Out of memory.");
+    return {};
+  }
+  SetFrame(w, "", colours.menuNormal, 0);
+  OpenWindow(w);
+  SortArray(entries, count, sizeof(ChooserEntry), CompareEntries);
+
+  const int page = bottom - kListTop - 1;
+  const int entryCount = static_cast<int>(count);
+  int current = 1, row = 1, top = 1, shownTop = 0;
+  bool chosen = false;
+  for (;;) {
+    if (shownTop != top) {
+      for (int i = 0; i < page; ++i)
+        WriteInWindow(2, static_cast<uint8_t>(i + 1), entries[top + i - 1].view(), colours.menuNormal);
+      shownTop = top;
+    }
+    uint8_t screenRow = static_cast<uint8_t>(kListTop + row);
+    SetAttrRun(kListLeft + 1, screenRow, 14, colours.highlight);
+    uint16_t scan = kCursorHidden;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    SetAttrRun(kListLeft + 1, screenRow, 14, colours.menuNormal);
+    if (abortRequested || ch == 27) break;
+    if (ch == 13) {
+      chosen = true;
+      break;
+    }
+    if (ch != 0) continue;
+    int target = current;
+    switch (scan) {
+      case kScanUp: target = current - 1; break;
+      case kScanDown: target = current + 1; break;
+      case kScanPgUp: target = current - (page - 1); break;
+      case kScanPgDn: target = current + (page - 1); break;
+      case kScanHome: target = 1; break;
+      case kScanEnd: target = entryCount; break;
+      default: break;
+    }
+    target = std::clamp(target, 1, entryCount);
+    row = std::clamp(row + (target - current), 1, page);
+    current = target;
+    top = current - row + 1;
+  }
+  Str70 result;
+  if (chosen) {
+    result = directory;
+    result += FileNameOf(entries[current - 1]);
+  }
+  DisposeWindow(w);
+  return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Typed input on the two top rows: the line editor, numbers, file names with their default
+// directory and extension, and the pick list of files for a wildcard name.
+#include <cstdint>
+#include <string_view>
+
+#include "toolbox/str.h"
+
+// What a file name is asked for; each kind has its prompt, directory and extension.
+enum class FileNameKind : uint8_t { BankSave, BankLoad, MacroExecute, MacroRecord, SequenceTransmit, SequenceReceive };
+
+// The answer of ChooseFile when nothing matches the mask.
+inline constexpr std::string_view kNoFilesFound = "NoFilesFound";
+
+// Edits `text` in place from the cursor position, at most `maxLength` characters. True when
+// ENTER ended the edit (the text then trimmed); false on ESC or an abort (the text as it came).
+bool EditLine(StrRef text, bool insertMode, uint8_t colour, uint8_t maxLength);
+// A number of at most six characters; 0 for an empty field. ESC gives 0, a text that is not a
+// number gives `initial`.
+int16_t EditNumber(int16_t initial);
+// Asks for a file of the kind; `name` in: the starting text of the writing kinds; out: the
+// complete upper-case name, or empty when the user cancelled.
+void AskFileName(StrRef name, FileNameKind kind);
+// A file matching the mask, chosen from a scrolling list: the mask's directory followed by the
+// name; empty when cancelled; kNoFilesFound when nothing matches.
+Str70 ChooseFile(std::string_view mask);
