@@ -107,6 +107,18 @@ TEST_F(Card, EachReceivedByteRaisesTheInterrupt) {
   EXPECT_EQ(interrupts, 4);
 }
 
+TEST_F(Card, AHaltThatTakesTheCardsInterruptReturnsAtOnce) {
+  PlugInUart();
+  machine::SetInterruptVector(10, CountingHandler);
+  PortOut(0x21, 0xB8);
+  machine::PostEvent(1000000, [] {});
+  uint64_t before = machine::Now();
+  cableLog.sink(0x42);  // no platform call since: the request is still pending
+  machine::Halt();
+  EXPECT_EQ(interrupts, 1);
+  EXPECT_EQ(machine::Now(), before);
+}
+
 TEST_F(Card, TheTransmitSideKeepsTheWirePace) {
   PlugInUart();
   uint64_t t0 = machine::Now();
