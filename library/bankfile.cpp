@@ -1,0 +1,134 @@
+#include "library/bankfile.h"
+
+#include <cstring>
+#include <span>
+
+#include "library/bank_windows.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/fault.h"
+#include "toolbox/dosfile.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/prompts.h"
+
+namespace {
+
+constexpr uint16_t kBankFileModule = 0x0502;
+constexpr std::size_t kLoadedCommentLength = 68;
+
+void FileMessage(std::string_view before, std::string_view name, std::string_view after) {
+  Str255 message(before);
+  message += name;
+  message += after;
+  ShowError(message);
+}
+
+uint16_t DosCode(DosResult r) { return static_cast<uint16_t>(r >= 256 ? r - 256 : r); }
+
+// The file's DOS date and time, date in the high word; false when it cannot be read.
+bool FileTimeStamp(Str70 name, uint32_t& stamp, DosResult& failure) {
+  uint16_t handle = 0, time = 0, date = 0;
+  failure = OpenFile(name, handle, dos::kReadAccess, 0);
+  if (failure) return false;
+  dos::Error e = dos::GetFileDateTime(handle, time, date);
+  DosResult closed = CloseFile(handle);
+  if (e != dos::kOk) failure = static_cast<DosResult>(256 + e);
+  else failure = closed;
+  if (failure) return false;
+  stamp = (static_cast<uint32_t>(date) << 16) | time;
+  return true;
+}
+
+}  // namespace
+
+bool LoadBankFile(BankLetter letter, std::string_view fileName) {
+  Bank* bank = BankAt(letter);
+  if (!bank) return false;
+  Str70 name(fileName);
+  ClearTopLines(colours.status);
+  console::Write(" Loading ");
+  console::Write(name);
+  console::Write("...");
+
+  static uint8_t buffer[kBankLoadReadSize];
+  uint16_t handle = 0, got = 0;
+  if (OpenFile(name, handle, dos::kReadAccess, 0)) {
+    FileMessage("Error opening ", name, "...");
+    return false;
+  }
+  if (ReadFile(handle, kBankLoadReadSize, buffer, got)) {
+    CloseFile(handle);
+    FileMessage("Error reading ", name, "...");
+    return false;
+  }
+  if (CloseFile(handle)) {
+    FileMessage("Error closing ", name, "...");
+    return false;
+  }
+  BankFileParts parts;
+  ReadResult read = ReadBankFile(std::span<const uint8_t>(buffer, got), parts);
+  if (!read.ok()) {
+    FileMessage("", name, read.verdict == Verdict::kIsSequence ? " is a sequence, not a bank." : " is not in the proper format.");
+    return false;
+  }
+  bank->fileName = name;
+  std::memcpy(bank->comment.ch, parts.comment.data(), kBankCommentSize);
+  bank->comment.len = kLoadedCommentLength;
+  for (std::size_t i = 0; i < kBankPatchCount; ++i)
+    std::memcpy(bank->patches[i].bytes, parts.patches.data() + i * patchSize, patchSize);
+  bank->saved = 1;
+  ShowBank(letter);
+  DosResult failure = 0;
+  if (!FileTimeStamp(name, bank->timeStamp, failure)) RaiseFault(DosCode(failure), kBankFileModule, __LINE__);
+  return true;
+}
+
+bool SaveBankFile(BankLetter letter) {
+  Bank* bank = BankAt(letter);
+  if (!bank) return false;
+  std::array<uint8_t, kBankDataSize> patchBytes;
+  for (std::size_t i = 0; i < kBankPatchCount; ++i)
+    std::memcpy(patchBytes.data() + i * patchSize, bank->patches[i].bytes, patchSize);
+  std::vector<uint8_t> image = WriteBankFile(
+      std::span<const uint8_t, kBankCommentSize>(reinterpret_cast<const uint8_t*>(bank->comment.ch), kBankCommentSize),
+      patchBytes);
+
+  // The new file takes the old one's place only when every byte of it was written.
+  uint16_t handle = 0, written = 0;
+  bool ok = dos::CreateReplacement(bank->fileName.c_str(), 0, handle) == dos::kOk;
+  if (ok) {
+    ok = WriteFile(handle, static_cast<uint16_t>(image.size()), image.data(), written) == 0 &&
+         written == image.size();
+    ok = CloseFile(handle) == 0 && ok;
+  }
+  if (!ok) {
+    bank->saved = 0;
+    FileMessage("Error writing ", bank->fileName, "...");
+    return false;
+  }
+  bank->saved = 1;
+  uint32_t stamp = 0;
+  DosResult failure = 0;
+  if (FileTimeStamp(bank->fileName, stamp, failure)) bank->timeStamp = stamp;
+  ShowBank(letter);
+  return true;
+}
+
+bool AskAndSaveBank(BankLetter letter) {
+  Bank* bank = BankAt(letter);
+  if (!bank) return false;
+  ClearTopLines(colours.status);
+  Str70 name = bank->fileName;
+  AskFileName(name, FileNameKind::BankSave);
+  if (name.empty()) return false;
+  Str70 previous = bank->fileName;
+  bank->fileName = name;
+  if (SaveBankFile(letter)) return true;
+  // Nothing was stored under the new name: the bank keeps the file it came from.
+  bank->fileName = previous;
+  ShowBank(letter);
+  return false;
+}
+
+void UseBankFiles() { banks.saveBank = AskAndSaveBank; }

@@ -1,0 +1,17 @@
+#pragma once
+// Loading a bank from its bank file and saving it back.
+#include <string_view>
+
+#include "library/banks.h"
+
+// Fills the bank from the file (a complete name); true when it was loaded. On any failure the
+// bank stays as it was and the reason has been shown.
+bool LoadBankFile(BankLetter letter, std::string_view fileName);
+// Writes the bank to its fileName; true when the file is in place. A failed save leaves any
+// old file as it was, says "Error writing <name>..." and leaves the bank marked unsaved.
+bool SaveBankFile(BankLetter letter);
+// Asks for the file name as Bank Save does, starting from the bank's own, and saves; true only
+// when the bank was saved. The save step of OfferSave.
+bool AskAndSaveBank(BankLetter letter);
+// Makes OfferSave save through AskAndSaveBank (after every ResetBanks).
+void UseBankFiles();

@@ -1,0 +1,231 @@
+// Loading and saving bank files: the file's bytes, the comment rule, the messages, and saves
+// that fail without harming the old file.
+#include "library/bankfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "tests/library/bank_fixture.h"
+#include "tests/support/testsupport.h"
+
+namespace banktest {
+namespace {
+
+using namespace headless::keys;
+
+class BankFileTest : public BankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", tmp.path().c_str());
+    dos::ResetForTests();
+    UseBankFiles();
+  }
+  void TearDown() override {
+    dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+    dos::ResetForTests();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
+    BankTest::TearDown();
+  }
+  // Keeps the text of every ShowError while it waits for its key (which it then gets).
+  void CatchErrors(int count) {
+    for (int i = 0; i < count; ++i) {
+      host.After(10);
+      host.Key(kEnter);
+      machine::PostEvent(5000 + 10000ull * i, [this] { errors.push_back(TrimmedRow(1)); });
+    }
+  }
+  std::string TrimmedRow(int row) {
+    std::string s = Text(2, row, 78);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  std::vector<std::string> errors;
+  testsupport::TempDir tmp;
+};
+
+// A bank file image made from the layout: 0xFF, 80 comment bytes, 40 patches of 102.
+std::vector<uint8_t> Image(uint8_t seed) {
+  std::vector<uint8_t> b(4161);
+  b[0] = 0xFF;
+  for (int i = 0; i < 80; ++i) b[1 + i] = static_cast<uint8_t>('A' + (i + seed) % 26);
+  for (int i = 0; i < 4080; ++i) b[81 + i] = static_cast<uint8_t>(i * 7 + seed);
+  return b;
+}
+
+uint32_t PackedLocal(std::time_t t) {
+  std::tm tm = *std::localtime(&t);
+  uint32_t date = static_cast<uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return (date << 16) | time;
+}
+
+TEST_F(BankFileTest, LoadFillsTheBankAndKeepsThePatchCursor) {
+  tmp.Write("BANKS/ONE.ESQ", Image(3));
+  std::time_t when = 740000000;  // 1993
+  std::filesystem::last_write_time(tmp.path() / "BANKS/ONE.ESQ",
+                                   std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+  Bank* bank = Make('A');
+  bank->currentPatch = 17;
+  bank->saved = 0;
+  ASSERT_TRUE(LoadBankFile('A', "C:\\BANKS\\ONE.ESQ"));
+  std::vector<uint8_t> image = Image(3);
+  EXPECT_EQ(bank->fileName.str(), "C:\\BANKS\\ONE.ESQ");
+  EXPECT_EQ(bank->comment.size(), 68u);
+  EXPECT_EQ(std::vector<uint8_t>(bank->comment.ch, bank->comment.ch + 80),
+            std::vector<uint8_t>(image.begin() + 1, image.begin() + 81));
+  for (int p = 0; p < 40; ++p)
+    EXPECT_EQ(std::vector<uint8_t>(bank->patches[p].bytes, bank->patches[p].bytes + 102),
+              std::vector<uint8_t>(image.begin() + 81 + p * 102, image.begin() + 81 + (p + 1) * 102));
+  EXPECT_EQ(bank->saved, 1);
+  EXPECT_EQ(bank->currentPatch, 17);
+  EXPECT_EQ(bank->timeStamp, PackedLocal(when));
+}
+
+TEST_F(BankFileTest, LongerFilesLoadShorterOrForeignOnesAreRefused) {
+  std::vector<uint8_t> longer = Image(1);
+  longer.resize(5000, 0x55);
+  std::vector<uint8_t> shorter = Image(1);
+  shorter.resize(4160);
+  std::vector<uint8_t> sequence = Image(1);
+  sequence[0] = 0xFE;
+  std::vector<uint8_t> ownSequence = Image(1);
+  ownSequence[0] = 0xFA;
+  tmp.Write("LONG.ESQ", longer);
+  tmp.Write("SHORT.ESQ", shorter);
+  tmp.Write("SEQ.ESQ", sequence);
+  tmp.Write("VQ.ESQ", ownSequence);
+  tmp.Write("EMPTY.ESQ", std::vector<uint8_t>{});
+  const struct {
+    const char* name;
+    bool loads;
+    const char* message;
+  } cases[] = {
+      {"C:\\LONG.ESQ", true, ""},
+      {"C:\\SHORT.ESQ", false, "C:\\SHORT.ESQ is not in the proper format."},
+      {"C:\\SEQ.ESQ", false, "C:\\SEQ.ESQ is a sequence, not a bank."},
+      {"C:\\VQ.ESQ", false, "C:\\VQ.ESQ is not in the proper format."},
+      {"C:\\EMPTY.ESQ", false, "C:\\EMPTY.ESQ is not in the proper format."},
+      {"C:\\NONE.ESQ", false, "Error opening C:\\NONE.ESQ..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetBanks();
+    UseBankFiles();
+    errors.clear();
+    Bank* bank = Make('B');
+    bank->patches[0].bytes[10] = 99;
+    bank->saved = 0;
+    if (!c.loads) CatchErrors(1);
+    EXPECT_EQ(LoadBankFile('B', c.name), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(bank->patches[39].bytes[101], longer[4160]);
+      EXPECT_TRUE(errors.empty());
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{c.message});
+      EXPECT_EQ(bank->patches[0].bytes[10], 99) << "unchanged";
+      EXPECT_EQ(bank->saved, 0);
+      EXPECT_TRUE(bank->fileName.empty());
+    }
+  }
+}
+
+TEST_F(BankFileTest, NewBankSavesByteForByte) {
+  Bank* bank = Make('A');
+  bank->fileName = "C:\\NEW.ESQ";
+  bank->saved = 0;
+  ASSERT_TRUE(SaveBankFile('A'));
+  std::vector<uint8_t> expected(4161, 0);
+  expected[0] = 0xFF;
+  for (int i = 1; i <= 80; ++i) expected[i] = ' ';
+  for (int p = 0; p < 40; ++p)
+    for (int i = 0; i < 6; ++i) expected[81 + p * 102 + i] = ' ';
+  EXPECT_EQ(tmp.Read("NEW.ESQ"), expected);
+  EXPECT_EQ(bank->saved, 1);
+  EXPECT_NE(Text(3, 25, 7), "       ") << "the window shows the file name";
+}
+
+TEST_F(BankFileTest, TheTwelveHiddenCommentCharactersSurviveLoadAndSave) {
+  tmp.Write("IN.ESQ", Image(5));
+  Bank* bank = Make('A');
+  ASSERT_TRUE(LoadBankFile('A', "C:\\IN.ESQ"));
+  const std::vector<uint8_t> image = Image(5);
+  EXPECT_EQ(bank->comment.view(), std::string(image.begin() + 1, image.begin() + 69)) << "68 shown";
+  bank->fileName = "C:\\OUT.ESQ";
+  ASSERT_TRUE(SaveBankFile('A'));
+  EXPECT_EQ(tmp.Read("OUT.ESQ"), image);
+}
+
+long FailingWrite(int, const void*, unsigned long) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST_F(BankFileTest, AFailedSaveKeepsTheOldFileAndTheBankUnsaved) {
+  tmp.Write("KEEP.ESQ", Image(9));
+  tmp.Write("NOTADIR", std::string("plain file"));
+  const struct {
+    const char* name;
+    bool failWrites;
+  } cases[] = {{"C:\\KEEP.ESQ", true}, {"C:\\NOTADIR\\X.ESQ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetBanks();
+    UseBankFiles();
+    errors.clear();
+    Bank* bank = Make('A');
+    bank->fileName = c.name;
+    bank->saved = 1;
+    if (c.failWrites) dos::internal::hostWrite = FailingWrite;
+    CatchErrors(1);
+    EXPECT_FALSE(SaveBankFile('A'));
+    dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+    EXPECT_EQ(errors, std::vector<std::string>{std::string("Error writing ") + c.name + "..."});
+    EXPECT_EQ(bank->saved, 0);
+    EXPECT_EQ(tmp.Read("KEEP.ESQ"), Image(9));
+    EXPECT_EQ(tmp.Read("NOTADIR"), std::vector<uint8_t>({'p', 'l', 'a', 'i', 'n', ' ', 'f', 'i', 'l', 'e'}));
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"KEEP.ESQ", "NOTADIR"})) << "no stray temporary file";
+}
+
+TEST_F(BankFileTest, OfferSaveAsksTheNameAndGoesOnOnlyWhenSaved) {
+  settings.bankPath = "C:\\";
+  Bank* bank = Make('A');
+  bank->saved = 0;
+  host.Type("y");       // save it?
+  host.Type("kept\r");  // the name
+  EXPECT_TRUE(OfferSave('A'));
+  EXPECT_EQ(bank->fileName.str(), "C:\\KEPT.ESQ");
+  EXPECT_EQ(bank->saved, 1);
+  EXPECT_EQ(tmp.Read("KEPT.ESQ").size(), 4161u);
+
+  bank->saved = 0;
+  host.Type("y");
+  host.Key(kEsc);  // no name
+  EXPECT_FALSE(OfferSave('A'));
+
+  // A save that fails must not let the caller throw the bank away.
+  bank->saved = 0;
+  host.Type("y");
+  host.Type("other\r");
+  CatchErrors(1);
+  dos::internal::hostWrite = FailingWrite;
+  EXPECT_FALSE(OfferSave('A'));
+  dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+  EXPECT_EQ(errors, std::vector<std::string>{"Error writing C:\\OTHER.ESQ..."});
+  EXPECT_EQ(bank->fileName.str(), "C:\\KEPT.ESQ") << "the bank keeps the file it is in";
+  EXPECT_EQ(bank->saved, 0);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "OTHER.ESQ"));
+}
+
+}  // namespace
+}  // namespace banktest
