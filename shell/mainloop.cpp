@@ -5,9 +5,13 @@
 #include "library/bank_windows.h"
 #include "library/banks.h"
 #include "platform/console.h"
+#include "shell/dirlist.h"
+#include "shell/dosshell.h"
 #include "shell/menus.h"
+#include "shell/options.h"
 #include "shell/startup.h"
 #include "ui/colours.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/macro_hooks.h"
 
@@ -54,22 +58,24 @@ void SequenceReceive() {
   NotYet(key);
 }
 
-void ColorMenu() { MenuLoop(colorMenu, 1, false, [](uint8_t key, uint16_t) { NotYet(key); }); }
-void DirectoriesMenu() { MenuLoop(directoriesMenu, 1, false, [](uint8_t key, uint16_t) { NotYet(key); }); }
+void ColorMenu() {
+  MenuLoop(colorMenu, 1, false, [](uint8_t, uint16_t item) { ChooseDisplayMode(static_cast<uint8_t>(item)); });
+}
+void DirectoriesMenu() { MenuLoop(directoriesMenu, 1, false, [](uint8_t key, uint16_t) { EditDirectory(key); }); }
 void SynthesizerMenu() {
   MenuLoop(synthesizerMenu, static_cast<uint16_t>(settings.synthModel + 1), false,
-           [](uint8_t, uint16_t item) { NotYet(static_cast<uint8_t>(item)); });
+           [](uint8_t, uint16_t item) { ChooseSynthesizer(item); });
 }
 
 // Runs a main menu command; the key that comes back ends the cycle when it is 0, D or Q.
 uint8_t DispatchMain(uint8_t key) {
   switch (key) {
     case 'B': BankMenu(); break;
-    case 'D': NotYet(key); break;
-    case 'F': NotYet(key); break;
+    case 'D': DosShell(); break;
+    case 'F': DirectoryCommand(); break;
     case 'H':
-    case '?': NotYet(key); break;
-    case 'I': NotYet(key); break;
+    case '?': HelpCommand(); break;
+    case 'I': ShowSettings(); break;
     case 'M': MacroMenu(); break;
     case 'O': OptionsMenu(); break;
     case 'P': PatchMenu(); break;
@@ -157,7 +163,12 @@ void MacroMenu() {
 
 void MidiMenu() {
   // Items 4 and 5 both start with S: the position tells them apart.
-  MenuLoop(midiMenu, 1, true, [](uint8_t, uint16_t item) { NotYet(static_cast<uint8_t>(item)); });
+  MenuLoop(midiMenu, 1, true, [](uint8_t, uint16_t item) {
+    if (item == 2)
+      ChangeMidiChannel();
+    else
+      NotYet(static_cast<uint8_t>(item));
+  });
 }
 
 void OptionsMenu() {

@@ -15,6 +15,7 @@
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 #include "ui/colours.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/macro_hooks.h"
 #include "ui/menubar.h"
@@ -62,7 +63,7 @@ void WaitForSpace() {
 
 }  // namespace
 
-void CheckHelpFile() {}
+void CheckHelpFile() { helpStatus = CheckHelpFile(settings.programPath + kHelpFileName, kVersion); }
 bool InitMidiInterface() { return true; }
 void ClearMidiState() {}
 void RemoveMidiDriver() {}

@@ -1,6 +1,8 @@
 // The help file check, the topic pages and the Help command.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos.h"
@@ -229,6 +231,25 @@ TEST_F(HelpTest, TheCommandsTopicsAppearInTheWindowBelowTheMenu) {
   EXPECT_TRUE(ShowedAtKey(3, "   About the shell.")) << "the selection stayed on Bank, Right chose DOS";
   EXPECT_FALSE(ShowedAtKey(3, "About banks."));
   EXPECT_TRUE(abortRequested);
+}
+
+TEST_F(HelpTest, TheShippedHelpFileHasTheRightVersionAndATopicForEveryCommand) {
+  const char* source = std::getenv("VD_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::filesystem::copy_file(std::filesystem::path(source) / "data" / "VDESQ.HLP", dir.path() / "VDESQ.HLP");
+  EXPECT_EQ(CheckHelpFile("VDESQ.HLP", "1.02a"), HelpStatus::Available);
+  OpenHelpWindow();
+  for (char letter : std::string("BDFHIMOPSQ")) {
+    for (int i = 0; i < 3; ++i) probe.Key(' ');
+    ShowHelpTopic("VDESQ.HLP", letter);
+    EXPECT_FALSE(Shows("help screen not found")) << letter;
+    EXPECT_TRUE(Shows("   Hit [ESC] to return to VD or choose another help topic.")) << letter;
+    while (probe.Pending()) {
+      uint16_t scan = 0;
+      uint8_t ch = 0;
+      GetKey(scan, ch);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include "shell/dirlist.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "toolbox/dosfile.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/prompts.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kPlainDirectory = 0x10;
+constexpr uint8_t kAllEntries = 0x10;  // directories as well as files
+constexpr int kRowsPerPage = 23;
+constexpr uint8_t kListFrameStyle = 1;
+
+constexpr std::string_view kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+
+void RightAlign(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+std::string Decimal(uint32_t value) { return std::to_string(value); }
+
+// Size (or <Directory>), date and time of the entry the last search found.
+std::string EntryLine(std::string_view name, uint8_t attributes) {
+  const dos::TransferArea& area = dosFileState.transferArea;
+  std::string line = " ";
+  line += name;
+  if (line.size() < 15) line.append(15 - line.size(), ' ');
+  if (attributes == kPlainDirectory) {
+    line += "<Directory>";
+    return line;
+  }
+  uint32_t size = area.size[0] | area.size[1] << 8 | area.size[2] << 16 | static_cast<uint32_t>(area.size[3]) << 24;
+  uint16_t date = static_cast<uint16_t>(area.date[0] | area.date[1] << 8);
+  uint16_t time = static_cast<uint16_t>(area.time[0] | area.time[1] << 8);
+  RightAlign(line, GroupedNumber(size).view(), 12);
+  unsigned month = (date >> 5) & 0x0F;
+  RightAlign(line, month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view("?"), 10);
+  line += ' ';
+  RightAlign(line, Decimal(date & 0x1F), 2);
+  line += ", ";
+  line += Decimal(1980u + (date >> 9));
+  line += "  ";
+  unsigned hour = time >> 11;
+  unsigned minute = (time >> 5) & 0x3F;
+  bool pm = hour >= 12;
+  unsigned shown = hour % 12 == 0 ? 12 : hour % 12;
+  line += Decimal(shown);
+  line += ':';
+  if (minute < 10) line += '0';
+  line += Decimal(minute);
+  line += pm ? "pm" : "am";
+  return line;
+}
+
+// Writes the text in the colour and clears the rest of the row in it.
+void WriteRow(std::string_view text, uint8_t colour) {
+  SetColour(colour);
+  console::Write(text);
+  console::ClrEol();
+}
+
+uint8_t WaitForKey() {
+  uint16_t scan = kCursorNormal;
+  uint8_t ch = 0;
+  GetKey(scan, ch);
+  return ch;
+}
+
+}  // namespace
+
+void ListDirectory(std::string_view mask) {
+  Str70 search(mask);
+  UpperCase(search);
+  uint8_t attributes = kAllEntries;
+  Str70 name;
+  DosResult found = FindEntry(search, attributes, name, false);
+  if (found != 0 && (search.back() == '\\' || search.back() == ':')) {
+    search = search.str() + "*.*";
+    attributes = kAllEntries;
+    found = FindEntry(search, attributes, name, false);
+  }
+
+  Window* window = NewWindow(1, 1, 58, 25, colours.mainText, false);
+  if (!window) {
+    ShowError("Out of memory.");
+    return;
+  }
+  SetFrame(window, "", colours.mainText, kListFrameStyle);
+  OpenWindow(window);
+  SetColour(colours.mainText);
+  console::ClrScr();
+
+  uint32_t freeBytes = 0;
+  if (dos::GetFreeSpace(0, freeBytes) != dos::kOk) freeBytes = 0;
+  std::string header = " Directory of ";
+  header += search.view();
+  header += " (";
+  header += Decimal(freeBytes / 1024);
+  header += "K free)";
+  WriteRow(header, colours.highlight);
+  SetColour(colours.mainText);
+  console::WriteLn();
+  console::WriteLn();
+
+  uint16_t listed = 0;
+  int rows = 3;
+  bool stopped = false;
+  while (found == 0 && !stopped && !abortRequested) {
+    SetColour(attributes & dos::kDirectory ? colours.bankText : colours.activeFrame);
+    console::Write(EntryLine(name, attributes));
+    console::WriteLn();
+    ++listed;
+    ++rows;
+    if (rows % kRowsPerPage == 0) {
+      WriteRow(" Hit any key to continue ([ESC] to abort)...", colours.status);
+      stopped = WaitForKey() == kEsc || abortRequested;
+      SetColour(colours.mainText);
+      console::Write("\r");
+      console::ClrEol();
+    }
+    if (!stopped) {
+      attributes = kAllEntries;
+      found = FindEntry(search, attributes, name, true);
+    }
+  }
+
+  if (listed > 0) console::WriteLn();
+  std::string summary = " ";
+  summary += Decimal(listed);
+  summary += " files found.  Hit any key to continue...";
+  WriteRow(summary, colours.status);
+  WaitForKey();
+  DisposeWindow(window);
+}
+
+void DirectoryCommand() {
+  Str70 mask = CurrentDirectoryName();
+  AddBackslash(mask);
+  mask += "*.*";
+  ClearTopLines(colours.status);
+  console::Write(" Directory: ");
+  if (EditLine(mask, true, colours.menuNormal, 69)) ListDirectory(mask);
+}

@@ -1,0 +1,139 @@
+#include "shell/options.h"
+
+#include <string>
+
+#include "config/settings.h"
+#include "library/bank_windows.h"
+#include "library/banks.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "shell/startup.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/macro_hooks.h"
+#include "ui/prompts.h"
+
+namespace {
+
+constexpr uint8_t kMpu401 = 1;
+constexpr uint8_t kSettingsFrameStyle = 1;
+
+constexpr std::string_view kSynthesizers[] = {"Ensoniq ESQ-1", "Ensoniq ESQ-M", "Ensoniq SQ-80"};
+constexpr std::string_view kSelected[] = {" ESQ-1 synthesizer selected.", " ESQ-M synthesizer selected.",
+                                          " SQ-80 synthesizer selected."};
+
+struct DirectoryItem {
+  uint8_t key;
+  std::string_view prompt;
+  Str70 Settings::*directory;
+  uint8_t maxLength;
+};
+constexpr DirectoryItem kDirectories[] = {
+    {'B', " Bank subdirectory: ", &Settings::bankPath, 62},
+    {'E', " Executables subdirectory: ", &Settings::programPath, 55},
+    {'M', " Macro subdirectory: ", &Settings::macroPath, 61},
+    {'S', " Sequence subdirectory: ", &Settings::sequencePath, 57},
+};
+
+void WaitForKey() {
+  uint16_t scan = kCursorNormal;
+  uint8_t ch = 0;
+  GetKey(scan, ch);
+}
+
+const char* YesNo(bool yes) { return yes ? "Yes" : "No"; }
+
+}  // namespace
+
+std::string_view InterfaceName(uint8_t midiInterface) {
+  return midiInterface == kMpu401 ? "Roland MPU-401 (or compatible)" : "No MIDI Interface";
+}
+
+std::string_view SynthesizerName(uint8_t synthModel) { return synthModel < 3 ? kSynthesizers[synthModel] : ""; }
+
+void ChooseDisplayMode(uint8_t mode) {
+  if (mode < Color || mode > OneColor) return;
+  console::Window(1, 1, 80, 25);
+  console::ClrScr();
+  settings.displayMode = mode;
+  RebuildScreen();
+}
+
+void EditDirectory(uint8_t key) {
+  for (const DirectoryItem& item : kDirectories) {
+    if (item.key != key) continue;
+    ClearTopLines(colours.status);
+    console::Write(item.prompt);
+    Str70 text = settings.*item.directory;
+    if (EditLine(text, true, colours.menuNormal, item.maxLength)) {
+      AddBackslash(text);  // trims as well
+      settings.*item.directory = text;
+    }
+    return;
+  }
+}
+
+void ChooseSynthesizer(uint16_t item) {
+  if (item < 1 || item > 3) return;
+  settings.synthModel = static_cast<uint8_t>(item - 1);
+  ClearTopLines(colours.menuNormal);
+  console::Write(kSelected[item - 1]);
+  console::GotoXY(1, 2);
+  console::Write(" Press any key to continue...");
+  WaitForKey();
+}
+
+void ChangeMidiChannel() {
+  ClearTopLines(colours.status);
+  console::Write(" Change to which channel [1-16]? ");
+  int16_t channel = EditNumber(static_cast<int16_t>(settings.midiChannel));
+  if (channel >= 1 && channel <= 16) settings.midiChannel = static_cast<uint16_t>(channel);
+}
+
+void ShowSettings() {
+  Window* window = NewWindow(1, 3, 80, 25, colours.helpText, false);
+  if (!window) {
+    ShowError("Out of memory.");
+    return;
+  }
+  SetFrame(window, "", colours.helpFrame, kSettingsFrameStyle);
+  OpenWindow(window);
+  SetColour(colours.helpText);
+  console::ClrScr();
+
+  std::string interface(InterfaceName(settings.midiInterface));
+  if (settings.midiInterface == kMpu401)
+    interface += ": IRQ" + std::to_string(settings.irqLevel) + " ($" +
+                 std::string(HexWord(static_cast<uint16_t>(settings.ioAddress)).view()) + ")";
+  std::string synthesizer(SynthesizerName(settings.synthModel));
+  if (synthesizer.empty()) synthesizer = "Unknown: " + std::to_string(settings.synthModel);
+  uint8_t mode = settings.displayMode;
+  std::string_view modeName = mode >= Color && mode <= OneColor ? displayModes[mode - 1].shownAs : "";
+
+  console::WriteLn();
+  console::WriteLn(std::string(" Voxdesk: ESQ v") + kVersion + " Current Settings:");
+  console::WriteLn();
+  console::WriteLn("  Executable subdirectory = " + settings.programPath.str());
+  console::WriteLn("  Bank subdirectory       = " + settings.bankPath.str());
+  console::WriteLn("  Sequence subdirectory   = " + settings.sequencePath.str());
+  console::WriteLn("  Macro subdirectory      = " + settings.macroPath.str());
+  console::WriteLn();
+  console::WriteLn("  MIDI Channel            = " + std::to_string(settings.midiChannel));
+  console::WriteLn("  MIDI Interface          = " + interface);
+  console::WriteLn();
+  console::WriteLn(std::string("  Recording a macro?      = ") + YesNo(macroState.recording));
+  console::WriteLn();
+  console::WriteLn("  Num of banks in memory  = " + std::to_string(banks.bankCount));
+  console::WriteLn("  Available memory        = " + std::to_string(heap::MemAvail() / 1024) + "K");
+  console::WriteLn("  Display mode            = " + std::string(modeName));
+  console::WriteLn("  Synthesizer             = " + synthesizer);
+  console::WriteLn(std::string("  DESQView Installed?     = ") + YesNo(screenState.multitaskerPresent));
+  console::WriteLn();
+  console::Write(" Hit any key to continue...");
+  WaitForKey();
+  DisposeWindow(window);
+}
