@@ -1,0 +1,142 @@
+// The Options menu's leaves and the settings screen, driven through the menus by keys.
+#include <gtest/gtest.h>
+
+#include "library/bank_windows.h"
+#include "library/banks.h"
+#include "platform/heap.h"
+#include "shell/options.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+using namespace headless::keys;
+
+class Options : public ShellTest {};
+
+TEST_F(Options, InfoShowsTheInterfaceWithItsIrqAndPort) {
+  const struct {
+    uint8_t midiInterface;
+    std::string line;
+  } cases[] = {
+      {1, "  MIDI Interface          = Roland MPU-401 (or compatible): IRQ2 ($0330)"},
+      {0, "  MIDI Interface          = No MIDI Interface"},
+  };
+  for (const auto& c : cases) {
+    settings.midiInterface = c.midiInterface;
+    settings.irqLevel = 2;
+    settings.ioAddress = 816;
+    Check([&, line = c.line] {
+      // Window rows 3 to 25: its first text row is screen row 4.
+      EXPECT_EQ(Text(2, 13, static_cast<int>(line.size()) + 1), line + " ");
+    });
+    Key(' ');
+    ShowSettings();
+    EXPECT_EQ(host.Pending(), 0u);
+    typed = 0;
+  }
+}
+
+TEST_F(Options, InfoListsEverySetting) {
+  settings.programPath = "C:\\VOX\\";
+  settings.bankPath = "C:\\VOX\\BANKS\\";
+  settings.midiChannel = 7;
+  settings.synthModel = 9;
+  settings.displayMode = Monochrome;
+  Check([&] {
+    EXPECT_EQ(Text(2, 5, 38), " Voxdesk: ESQ v1.02a Current Settings:");
+    EXPECT_EQ(Text(2, 7, 35), "  Executable subdirectory = C:\\VOX\\");
+    EXPECT_EQ(Text(2, 8, 41), "  Bank subdirectory       = C:\\VOX\\BANKS\\");
+    EXPECT_EQ(Text(2, 12, 29), "  MIDI Channel            = 7");
+    EXPECT_EQ(Text(2, 15, 30), "  Recording a macro?      = No");
+    EXPECT_EQ(Text(2, 17, 30), "  Num of banks in memory  = 0 ") << "no bank right after start-up";
+    std::string memory = "  Available memory        = " + std::to_string(heap::MemAvail() / 1024) + "K";
+    EXPECT_EQ(Text(2, 18, static_cast<int>(memory.size())), memory);
+    EXPECT_EQ(Text(2, 19, 38), "  Display mode            = Monochrome");
+    EXPECT_EQ(Text(2, 20, 38), "  Synthesizer             = Unknown: 9");
+    EXPECT_EQ(Text(2, 21, 30), "  DESQView Installed?     = No");
+    EXPECT_EQ(Text(2, 23, 27), " Hit any key to continue...");
+    EXPECT_EQ(Attr(2, 5), colours.helpText);
+    EXPECT_EQ(Attr(1, 3), colours.helpFrame);
+    EXPECT_EQ(Char(1, 3), 0xC9);
+  });
+  Key(' ');
+  PutString(1, 10, "beneath", 0x07);
+  ShowSettings();
+  EXPECT_EQ(Text(1, 10, 7), "beneath") << "closing the window restores the screen";
+}
+
+TEST_F(Options, TheColorSubmenuRebuildsTheScreenInTheNewScheme) {
+  ASSERT_TRUE(CreateBank('A'));
+  banks.activeBank = 'A';
+  ShowBank('A');
+  ASSERT_EQ(Attr(1, 3), displayModes[FullColor - 1].scheme.activeFrame);
+  Type("cm");  // Options Color, then Monochrome
+  Check([&] {
+    EXPECT_EQ(settings.displayMode, Monochrome);
+    EXPECT_EQ(colours.highlight, 0x09);
+    EXPECT_EQ(Attr(1, 3), 0x0F) << "the bank window redrawn in the monochrome colours";
+    EXPECT_EQ(Text(2, 1, 5), "Color") << "the submenu stays open";
+  });
+  Key(kEsc);
+  Key(kEsc);
+  OptionsMenu();
+  EXPECT_EQ(host.Pending(), 0u);
+}
+
+TEST_F(Options, DirectoriesGetABackslashOnEnterAndStayOnEsc) {
+  settings.bankPath = "C:\\OLD\\";
+  Type("db");
+  Check([&] {
+    EXPECT_EQ(Text(1, 1, 28), " Bank subdirectory: C:\\OLD\\ ");
+    EXPECT_EQ(Attr(21, 1), colours.menuNormal);
+  });
+  Type("C:\\BANKS\r");
+  Type("b");
+  Type("X:\\NEW");
+  Key(kEsc);  // ESC at the prompt keeps the directory
+  Type("e  \r");  // blanks only: the executables directory becomes empty
+  Key(kEsc);
+  Key(kEsc);
+  settings.programPath = "C:\\VOX\\";
+  OptionsMenu();
+  EXPECT_EQ(settings.bankPath.str(), "C:\\BANKS\\");
+  EXPECT_EQ(settings.programPath.str(), "");
+}
+
+TEST_F(Options, TheChannelAcceptsOneToSixteen) {
+  const struct {
+    const char* typed;
+    uint16_t channel;
+  } cases[] = {{"16\r", 16}, {"17\r", 5}, {"0\r", 5}, {"abc\r", 5}, {"1\r", 1}};
+  for (const auto& c : cases) {
+    settings.midiChannel = 5;
+    typed = 0;
+    Type("mc");
+    Type(c.typed);
+    Key(kEsc);
+    Key(kEsc);
+    OptionsMenu();
+    EXPECT_EQ(settings.midiChannel, c.channel) << c.typed;
+  }
+}
+
+TEST_F(Options, TheSynthesizerIsConfirmedOnTheTopRows) {
+  settings.synthModel = 1;
+  Type("s");
+  Check([&] { EXPECT_TRUE(AttrRun(9, 1, 5, colours.highlight)) << "opens on the current model, ESQ-M"; });
+  Type("s");
+  Check([&] {
+    EXPECT_EQ(Text(1, 1, 29), " SQ-80 synthesizer selected. ");
+    EXPECT_EQ(Text(1, 2, 29), " Press any key to continue...");
+    EXPECT_EQ(Attr(1, 1), colours.menuNormal);
+  });
+  Key(' ');
+  Key(kEsc);
+  Key(kEsc);
+  OptionsMenu();
+  EXPECT_EQ(settings.synthModel, 2);
+}
+
+}  // namespace
+}  // namespace shelltest
