@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "library/bank_commands.h"
+#include "library/bankcommands.h"
 #include "library/bank_windows.h"
 #include "library/banks.h"
 #include "platform/console.h"
@@ -39,16 +40,6 @@ void MenuLoop(const MenuDef& menu, uint16_t selection, bool endOnAbort, Run run)
     run(key, selection);
     if (endOnAbort && abortRequested) return;
   }
-}
-
-void BankEditMenu() {
-  MenuLoop(bankEditMenu, 1, true, [](uint8_t key, uint16_t) { NotYet(key); });
-}
-
-void OneShotMenu(const MenuDef& menu) {
-  uint16_t selection = 1;
-  uint8_t key = RunMenu(menu, selection);
-  if (key) NotYet(key);
 }
 
 void SequenceReceive() {
@@ -114,9 +105,14 @@ void BankMenu() {
       case 'N': BankNew(); break;
       case 'K': BankKill(); break;
       case 'J': BankJump(); break;
-      case 'E': BankEditMenu(); break;
-      case 'O': OneShotMenu(orderMenu); break;
-      case 'P': OneShotMenu(bankPrintMenu); break;
+      case 'C': BankCopy(); break;
+      case 'D': BankDestroy(); break;
+      case 'E': BankEdit(); break;
+      case 'F': ListDirectory(settings.bankPath + "*.ESQ"); break;
+      case 'L': BankLoad(); break;
+      case 'O': BankOrder(); break;
+      case 'P': BankPrint(); break;
+      case 'S': BankSave(); break;
       default: NotYet(key); break;
     }
   });
