@@ -5,6 +5,8 @@
 
 #include "config/settings.h"
 #include "library/bank_windows.h"
+#include "library/bankcommands.h"
+#include "library/bankfile.h"
 #include "library/banks.h"
 #include "platform/console.h"
 #include "platform/heap.h"
@@ -68,8 +70,11 @@ bool InitMidiInterface() { return true; }
 void ClearMidiState() {}
 void RemoveMidiDriver() {}
 void ReceiveBackupBank() {}
-// The bank file load arrives with the bank file commands; the name block is given back.
-void LoadStartupBank() { ReleaseStartupBank(); }
+// The bank named on the command line is loaded; then its name block is given back.
+void LoadStartupBank() {
+  if (shell.startupBank) ::LoadStartupBank(shell.startupBank->view());
+  ReleaseStartupBank();
+}
 
 void ReadSettings(int argc, const char* const* argv) {
   settings.displayMode = DefaultDisplayMode();
@@ -120,6 +125,7 @@ void InitScreenAndState() {
   ApplyScreenSettings(settings.fastScreenWrites, settings.snowSuppression);
   console::consoleState.checkBreak = false;
   ResetBanks();
+  UseBankFiles();
   macroState = MacroState{};
   abortRequested = false;
   ClearMidiState();

@@ -1,6 +1,7 @@
 // Settings from the command line, quitting with unsaved banks, and the exit hook.
 #include <gtest/gtest.h>
 
+#include "formats/bank_file.h"
 #include "library/bank_windows.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -44,8 +45,26 @@ TEST_F(Startup, MacroAndBankSwitchesNameTheirFiles) {
   EXPECT_EQ(*shell.startupBank, settings.bankPath + "SYNTH.ESQ");
   ReadSettings(3, args);
   EXPECT_EQ(*shell.startupBank, "C:\\B\\X.BNK");
+  Key(kEnter);  // answers the report of the missing file
   LoadStartupBank();
+  EXPECT_EQ(banks.bankCount, 0) << "no bank for a file that is not there";
   EXPECT_EQ(shell.startupBank, nullptr) << "the name block is given back";
+}
+
+TEST_F(Startup, TheBankSwitchLoadsItsFileIntoBankA) {
+  std::vector<uint8_t> patches(4080, 0);
+  const char name[] = "STRING";
+  for (int p = 0; p < 40; ++p) std::copy(name, name + 6, patches.begin() + p * 102);
+  dir.Write("SYNTH.ESQ", WriteBankFile(patches));
+  const char* args[] = {"/L:synth"};
+  ReadSettings(1, args);
+  LoadStartupBank();
+  ASSERT_NE(BankAt('A'), nullptr);
+  EXPECT_EQ(banks.activeBank, 'A');
+  EXPECT_EQ(BankAt('A')->fileName, settings.bankPath + "SYNTH.ESQ");
+  EXPECT_EQ(BankAt('A')->saved, 1);
+  EXPECT_EQ(PatchName(BankAt('A')->patches[39]), "STRING");
+  EXPECT_EQ(shell.startupBank, nullptr);
 }
 
 TEST_F(Startup, NoMemoryForTheStartupBankNameEndsWithStatusOne) {
@@ -107,20 +126,21 @@ TEST_F(Quitting, SavingTheFirstAndEscapingAtTheSecondKeepsOnlyTheSecond) {
   EXPECT_NE(BankAt('B'), nullptr);
 }
 
-TEST_F(Quitting, WithoutASaveStepYesAtABankCancelsTheQuit) {
+TEST_F(Quitting, YesAtABankAsksForItsFileAndSavesIt) {
   TwoUnsavedBanks();
-  Type("qyy");
-  Check([&] {
-    EXPECT_NE(BankAt('A'), nullptr);
-    EXPECT_NE(BankAt('B'), nullptr);
-    EXPECT_EQ(Text(1, 1, 15), " MIDI Channel: ") << "back in the idle state";
-  });
-  Type("qyn");  // A not saved, removed; then B
+  Type("qy");
+  Check([&] { EXPECT_EQ(Text(2, 2, 37), "Bank [A] has not been saved! Save it?"); });
+  Type("yfirst\r");
   Check([&] { EXPECT_EQ(Text(2, 2, 37), "Bank [B] has not been saved! Save it?"); });
-  Type("n");
+  Key(kEsc);  // keeps B and cancels the quit
+  Check([&] {
+    EXPECT_EQ(BankAt('A'), nullptr);
+    EXPECT_NE(BankAt('B'), nullptr);
+    EXPECT_EQ(dir.Read("FIRST.ESQ").size(), 4161u) << "bank A written before it went";
+  });
+  Type("qn");
   MainLoop();
-  EXPECT_EQ(banks.bankCount, 0);
-  EXPECT_EQ(Text(1, 1, 15), " Banks closed. ");
+  EXPECT_NE(BankAt('B'), nullptr);
 }
 
 TEST_F(Quitting, EscapeAtTheQuestionCancels) {
