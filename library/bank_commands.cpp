@@ -13,15 +13,19 @@ void BankNew() {
     ShowError("Out of memory.");
     return;
   }
+  CreateActiveBank(letter);
+}
+
+bool CreateActiveBank(BankLetter letter) {
   BankLetter old = banks.activeBank;
   SwitchActiveWindow(old, 0);
   banks.activeBank = letter;
-  if (!CreateBank(letter)) {
-    // The record itself found no room after all: nothing was made, the old bank stays active.
-    banks.activeBank = old;
-    SwitchActiveWindow(0, old);
-    ShowError("Out of memory.");
-  }
+  if (CreateBank(letter)) return true;
+  // The record itself found no room after all: nothing was made, the old bank stays active.
+  banks.activeBank = old;
+  SwitchActiveWindow(0, old);
+  ShowError("Out of memory.");
+  return false;
 }
 
 void BankKill() {

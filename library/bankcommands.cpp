@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/printing.h"
+#include "library/bank_commands.h"
 #include "library/bank_windows.h"
 #include "config/settings.h"
 #include "library/bankfile.h"
@@ -219,14 +220,5 @@ void LoadStartupBank(std::string_view fileName) {
     for (BankLetter l = 'A'; l <= 'Z' && !letter; ++l)
       if (!BankAt(l)) letter = l;
   }
-  BankLetter old = banks.activeBank;
-  SwitchActiveWindow(old, 0);
-  banks.activeBank = letter;
-  if (!CreateBank(letter)) {
-    banks.activeBank = old;
-    SwitchActiveWindow(0, old);
-    ShowError("Out of memory.");
-    return;
-  }
-  LoadBankFile(letter, name);
+  if (CreateActiveBank(letter)) LoadBankFile(letter, name);
 }
