@@ -5,10 +5,12 @@
 #include "library/bankcommands.h"
 #include "library/bank_windows.h"
 #include "library/banks.h"
+#include "library/transfers.h"
 #include "platform/console.h"
 #include "shell/dirlist.h"
 #include "shell/dosshell.h"
 #include "shell/menus.h"
+#include "shell/midioptions.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "ui/colours.h"
@@ -113,6 +115,8 @@ void BankMenu() {
       case 'O': BankOrder(); break;
       case 'P': BankPrint(); break;
       case 'S': BankSave(); break;
+      case 'R': BankReceive(); break;
+      case 'T': BankTransmit(); break;
       default: NotYet(key); break;
     }
   });
@@ -160,10 +164,14 @@ void MacroMenu() {
 void MidiMenu() {
   // Items 4 and 5 both start with S: the position tells them apart.
   MenuLoop(midiMenu, 1, true, [](uint8_t, uint16_t item) {
-    if (item == 2)
-      ChangeMidiChannel();
-    else
-      NotYet(static_cast<uint8_t>(item));
+    switch (item) {
+      case 1: MidiAllNotesOff(); break;
+      case 2: ChangeMidiChannel(); break;
+      case 3: MidiProgram(); break;
+      case 4: MidiSequence(); break;
+      case 5: MidiSong(); break;
+      default: break;
+    }
   });
 }
 

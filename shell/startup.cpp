@@ -8,11 +8,16 @@
 #include "library/bankcommands.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
+#include "library/transfers.h"
+#include "midi/midi.h"
+#include "midi/mpu.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "platform/mpu401.h"
 #include "platform/video.h"
 #include "shell/mainloop.h"
+#include "synth/sim_transport.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
@@ -66,10 +71,18 @@ void WaitForSpace() {
 }  // namespace
 
 void CheckHelpFile() { helpStatus = CheckHelpFile(settings.programPath + kHelpFileName, kVersion); }
-bool InitMidiInterface() { return true; }
-void ClearMidiState() {}
-void RemoveMidiDriver() {}
-void ReceiveBackupBank() {}
+bool InitMidiInterface() {
+  synth::RegisterSimTransport(static_cast<uint8_t>(settings.midiChannel - 1));
+  if (settings.midiInterface == 1) mpu401::PlugFromEnvironment(settings.ioAddress, settings.irqLevel);
+  MidiSetShowMessage(ShowError);
+  return MidiOpen();
+}
+void ClearMidiState() { midiTimedOut = false; }
+void RemoveMidiDriver() {
+  MpuRemove();
+  mpu401::Unplug();
+}
+void ReceiveBackupBank() { ReceiveBank('A'); }
 // The bank named on the command line is loaded; then its name block is given back.
 void LoadStartupBank() {
   if (shell.startupBank) ::LoadStartupBank(shell.startupBank->view());
@@ -135,6 +148,8 @@ void StartServices() {
   MouseStart();
   if (!InitMidiInterface()) {
     ShowError("Error initializing MIDI interface.");
+    // Why the cable could not be had, for the user to put right (VDESQ_MIDI).
+    if (!mpu401::Problem().empty()) ShowError(mpu401::Problem());
     settings.midiInterface = 0;
   }
   if (settings.backupBank) ReceiveBackupBank();

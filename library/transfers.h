@@ -1,0 +1,41 @@
+#pragma once
+// Patches to and from the synthesizer as system-exclusive dumps: one program through the edit
+// buffer (to hear it, or to fetch it), and all 40 internal programs at once.
+//
+// Every transfer starts with MidiPrepare and ends with the time-out report ("MIDI Timeout.").
+// A patch given to a transfer is copied first, so the caller's patch may change meanwhile.
+#include <cstdint>
+
+#include "formats/patch.h"
+#include "library/banks.h"
+
+inline constexpr uint8_t kAuditionFirstNote = 48;  // C, then the 12 notes up to the C above
+inline constexpr uint8_t kAuditionLastNote = 60;
+inline constexpr uint8_t kAuditionVelocity = 64;
+inline constexpr unsigned kAuditionNoteMs = 500;
+// Where "WAITING" blinks on row 1 while a dump is awaited.
+inline constexpr uint8_t kWaitingColumn = 69;
+
+// The patch into the synthesizer's edit buffer.
+void SendPatch(const Patch& patch);
+// Sends the patch, lets the user play it until a key, then back to the internal programs.
+void ListenPatch(const Patch& patch);
+// Sends the patch, plays the scale from C to C on it, then back to the internal programs.
+void AuditionPatch(const Patch& patch);
+// Fetches the program in the edit buffer. True only when all 102 bytes came without a
+// time-out; `buffer` is changed only then (pairs past the 102nd are dropped).
+bool ReceivePatch(Patch& buffer);
+// Creates the bank (a free letter) and fills it with the 40 programs as they arrive, the
+// highlight walking down its window. ESC aborts. The bank becomes active and stays, unsaved,
+// with whatever arrived, also after an abort or a time-out.
+void ReceiveBank(BankLetter letter);
+// The bank's 40 patches into the synthesizer's internal programs; the bank is not changed.
+void TransmitBank(BankLetter letter);
+
+// "WAITING" blinking in the error colour at `column` of row 1.
+void ShowWaiting(uint8_t column);
+
+// Bank menu Receive: a free letter chosen, then ReceiveBank into it.
+void BankReceive();
+// Bank menu Transmit: TransmitBank of the active bank.
+void BankTransmit();

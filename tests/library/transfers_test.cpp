@@ -1,0 +1,395 @@
+// Patch and bank dumps against the virtual ESQ-1 through the in-program cable, on the virtual
+// clock: the bytes on the wire, what arrives in the banks, time-outs and aborts.
+#include "library/transfers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/esq_sysex.h"
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/mpu401.h"
+#include "synth/sim_transport.h"
+#include "tests/library/bank_fixture.h"
+#include "tests/midi/recording_cable.h"
+
+namespace banktest {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace headless::keys;
+
+struct WireByte {
+  uint8_t byte;
+  uint64_t start;
+};
+std::vector<WireByte> wire;
+
+// The virtual synthesizer's cable with a tap on what the card sends.
+class TapCable : public midi_transport::Transport {
+ public:
+  explicit TapCable(std::unique_ptr<synth::SimTransport> sim) : sim_(std::move(sim)) {}
+  void Connect(midi_transport::ByteSink sink) override { sim_->Connect(sink); }
+  void Send(uint8_t byte, uint64_t startUs) override {
+    wire.push_back({byte, startUs});
+    sim_->Send(byte, startUs);
+  }
+  std::string Describe() const override { return sim_->Describe(); }
+  uint64_t BytesReceived() const override { return sim_->BytesReceived(); }
+
+ private:
+  std::unique_ptr<synth::SimTransport> sim_;
+};
+
+constexpr uint8_t kChannel = 2;  // MIDI channel 3
+
+class TransferTest : public BankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    Plug(synth::Model::kEsq1);
+  }
+  void TearDown() override {
+    MpuRemove();
+    mpu401::Unplug();
+    mpuDriver = MpuDriver{};
+    midiTimedOut = false;
+    midiState = MidiState{};
+    BankTest::TearDown();
+  }
+  void Plug(synth::Model model) {
+    MpuRemove();
+    mpuDriver = MpuDriver{};
+    midiTimedOut = false;
+    settings.midiChannel = kChannel + 1;
+    settings.synthModel = static_cast<uint8_t>(model);
+    auto sim = std::make_unique<synth::SimTransport>(model, kChannel);
+    esq = &sim->esq();
+    mpu401::Plug(0x330, 2, std::make_unique<TapCable>(std::move(sim)));
+    ASSERT_TRUE(MidiOpen());
+    MidiSetShowMessage(ShowError);
+    AnswerErrors();
+    wire.clear();
+  }
+  // Lets what the card still holds cross the wire.
+  void Drain() { machine::AdvanceClock(200000); }
+  static Bytes WireBytes() {
+    Bytes out;
+    for (const WireByte& w : wire) out.push_back(w.byte);
+    return out;
+  }
+  static Bytes KeyMessage(uint8_t code, bool esqM = false) {
+    return {0xF0, 0x0F, 0x02, kChannel, static_cast<uint8_t>(esqM ? 0x0F : 0x0E), code,
+            static_cast<uint8_t>(code + (esqM ? 0x10 : 0x33)), 0xF7};
+  }
+  // Every error report is answered with ENTER; its row-1 text is kept.
+  void AnswerErrors() {
+    machine::PostEvent(20000, [this] {
+      if (++polls > 20000) return;
+      if (machine::WaitingForInput() && host.Pending() == 0 && Text(1, 2, 27) == " Hit any key to continue...") {
+        std::string s = Text(2, 1, 78);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        errors.push_back(s);
+        host.Key(kEnter);
+      }
+      AnswerErrors();
+    });
+  }
+  static Patch Numbered(uint8_t seed) {
+    Patch p;
+    for (std::size_t i = 0; i < patchSize; ++i) p.bytes[i] = static_cast<uint8_t>(seed * 7 + i * 13);
+    return p;
+  }
+  Bytes Programs() const { return Bytes(&esq->programs[0][0], &esq->programs[0][0] + sizeof esq->programs); }
+  static Bytes BankBytes(const Bank* b) {
+    Bytes out;
+    for (const Patch& p : b->patches) out.insert(out.end(), p.bytes, p.bytes + patchSize);
+    return out;
+  }
+  // Positions of the bank window's names shown in the highlight colour.
+  std::vector<int> HighlightedPatches(BankLetter letter) {
+    std::vector<int> found;
+    Window* w = BankAt(letter)->window;
+    for (int p = 1; p <= 40; ++p) {
+      int row = w->top + (p <= 20 ? p : p - 20);
+      int column = w->left + (p <= 20 ? 2 : 11);
+      if (Attr(column, row) == colours.highlight) found.push_back(p);
+    }
+    return found;
+  }
+
+  synth::VirtualEsq* esq = nullptr;
+  std::vector<std::string> errors;
+  int polls = 0;
+};
+
+TEST_F(TransferTest, SendPatchSendsTheKeyCodeThenTheDumpLowNybbleFirst) {
+  Patch p = Numbered(1);
+  p.bytes[0] = 0x4B;
+  SendPatch(p);
+  Drain();
+  Bytes wireBytes = WireBytes();
+  Bytes expected = KeyMessage(38);
+  Bytes dump = {0xF0, 0x0F, 0x02, kChannel, 0x01, 0x0B, 0x04};
+  for (std::size_t i = 1; i < patchSize; ++i) {
+    dump.push_back(p.bytes[i] & 0x0F);
+    dump.push_back(p.bytes[i] >> 4);
+  }
+  dump.push_back(0xF7);
+  expected.insert(expected.end(), dump.begin(), dump.end());
+  EXPECT_EQ(wireBytes, expected);
+  EXPECT_EQ(std::memcmp(esq->editBuffer, p.bytes, patchSize), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TransferTest, KeyCodesFollowTheModel) {
+  struct Case {
+    synth::Model model;
+    Bytes before;  // ahead of the dump
+    Bytes after;   // after Listen
+  };
+  auto keys = [](std::initializer_list<uint8_t> codes, bool esqM) {
+    Bytes out;
+    for (uint8_t c : codes) {
+      Bytes m = KeyMessage(c, esqM);
+      out.insert(out.end(), m.begin(), m.end());
+    }
+    return out;
+  };
+  const Case cases[] = {
+      {synth::Model::kEsq1, keys({38}, false), keys({47, 23, 38}, false)},
+      {synth::Model::kSq80, keys({38}, false), keys({47, 23, 38}, false)},
+      {synth::Model::kEsqM, keys({13}, true), keys({14, 14, 14, 13}, true)},
+  };
+  for (const Case& c : cases) {
+    Plug(c.model);
+    host.Key('x');
+    ListenPatch(Numbered(2));
+    Drain();
+    Bytes w = WireBytes();
+    ASSERT_GT(w.size(), c.before.size() + c.after.size());
+    EXPECT_EQ(Bytes(w.begin(), w.begin() + static_cast<long>(c.before.size())), c.before);
+    EXPECT_EQ(Bytes(w.end() - static_cast<long>(c.after.size()), w.end()), c.after);
+    EXPECT_EQ(w.size(), c.before.size() + 5 + 204 + 1 + c.after.size());
+  }
+}
+
+TEST_F(TransferTest, AuditionPlaysThirteenNotesHalfASecondApartEvenWhenTheSynthesizerIsSilent) {
+  esq->faults.silent = true;
+  AuditionPatch(Numbered(3));
+  Drain();
+  std::vector<WireByte> ons, offs;
+  for (std::size_t i = 0; i + 2 < wire.size(); ++i) {
+    if (wire[i].byte == 0x90 + kChannel) ons.push_back(wire[i + 1]);
+    if (wire[i].byte == 0x80 + kChannel) offs.push_back(wire[i + 1]);
+    if (wire[i].byte == 0x90 + kChannel || wire[i].byte == 0x80 + kChannel) {
+      EXPECT_EQ(wire[i + 2].byte, 64);
+    }
+  }
+  ASSERT_EQ(ons.size(), 13u);
+  ASSERT_EQ(offs.size(), 13u);
+  for (int n = 0; n < 13; ++n) {
+    EXPECT_EQ(ons[n].byte, 48 + n);
+    EXPECT_EQ(offs[n].byte, 48 + n);
+  }
+  // The first note on waits on the wire behind the tail of the dump; from then on each note
+  // off is handed to an idle wire 500 ms after its note on was, and the next note on follows
+  // it three byte times (960 us) later.
+  EXPECT_GT(offs[0].start - ons[0].start, 480000u);
+  for (int n = 1; n < 13; ++n) {
+    EXPECT_EQ(offs[n].start - ons[n].start, 500000u - 960u) << n;
+    EXPECT_EQ(ons[n].start - offs[n - 1].start, 960u) << n;
+  }
+  EXPECT_TRUE(errors.empty()) << "sends never time out";
+  EXPECT_EQ(esq->notesOn, 0);
+}
+
+TEST_F(TransferTest, ReceivePatchJoinsTheNybbles) {
+  Patch sent = Numbered(4);
+  sent.bytes[0] = 0xC3;  // 0x03 then 0x0C on the wire
+  std::memcpy(esq->editBuffer, sent.bytes, patchSize);
+  Patch got;
+  EXPECT_TRUE(ReceivePatch(got));
+  EXPECT_EQ(got, sent);
+  Bytes request = {0xF0, 0x0F, 0x02, kChannel, 0x09, 0xF7};
+  EXPECT_EQ(WireBytes(), request);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TransferTest, ReceivePatchTimeOutLeavesTheBufferAlone) {
+  esq->faults.silent = true;
+  Patch buffer = Numbered(5);
+  EXPECT_FALSE(ReceivePatch(buffer));
+  EXPECT_EQ(buffer, Numbered(5));
+  EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+}
+
+// Answers played from the far end of a plain cable.
+class ScriptedAnswer : public TransferTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    settings.midiChannel = kChannel + 1;
+    mpu401::Plug(0x330, 2, std::make_unique<testcable::RecordingCable>());
+    ASSERT_TRUE(MidiOpen());
+    MidiSetShowMessage(ShowError);
+    AnswerErrors();
+  }
+  // A single program answer with `pairs` nybble pairs of byte i = i, arriving after the request.
+  static void Answer(int pairs) {
+    Bytes m = {0xF0, 0x0F, 0x02, kChannel, 0x01};
+    for (int i = 0; i < pairs; ++i) {
+      m.push_back(static_cast<uint8_t>(i & 0x0F));
+      m.push_back(static_cast<uint8_t>((i >> 4) & 0x0F));
+    }
+    m.push_back(0xF7);
+    // After the 1/3 s that MidiPrepare's UART command waits in vain for its acknowledgement.
+    uint64_t at = machine::Now() + 400000;
+    for (uint8_t b : m) testcable::FromSynthAt(at += 320, b);
+  }
+};
+
+TEST_F(ScriptedAnswer, ReceivePatchNeverStoresMoreThanOnePatch) {
+  struct Case {
+    int pairs;
+    bool whole;
+  };
+  for (Case c : {Case{102, true}, Case{150, true}, Case{101, false}, Case{0, false}}) {
+    struct {
+      Patch buffer;
+      uint8_t guard[16];
+    } place;
+    place.buffer = Numbered(6);
+    std::memset(place.guard, 0xEE, sizeof place.guard);
+    Answer(c.pairs);
+    EXPECT_EQ(ReceivePatch(place.buffer), c.whole) << c.pairs;
+    if (c.whole) {
+      for (std::size_t i = 0; i < patchSize; ++i) EXPECT_EQ(place.buffer.bytes[i], i) << c.pairs;
+    } else {
+      EXPECT_EQ(place.buffer, Numbered(6)) << c.pairs;
+    }
+    for (uint8_t g : place.guard) EXPECT_EQ(g, 0xEE);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TransferTest, ABankArrivesEqualToTheSynthesizersProgramsWithTheHighlightWalkingDown) {
+  Make('B');
+  std::vector<std::vector<int>> seen;
+  for (uint64_t ms : {700, 1300, 2000}) machine::PostEvent(ms * 1000, [&] { seen.push_back(HighlightedPatches('A')); });
+  ReceiveBank('A');
+  Bank* a = BankAt('A');
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(BankBytes(a), Programs());
+  EXPECT_EQ(banks.activeBank, 'A');
+  EXPECT_EQ(a->saved, 0);
+  EXPECT_TRUE(errors.empty());
+  // One highlighted name at each look, further down each time.
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& s : seen) ASSERT_EQ(s.size(), 1u);
+  EXPECT_GT(seen[0][0], 1);
+  EXPECT_LT(seen[0][0], seen[1][0]);
+  EXPECT_LT(seen[1][0], seen[2][0]);
+  EXPECT_EQ(HighlightedPatches('A'), std::vector<int>{1});
+  Bytes request = KeyMessage(38);
+  for (uint8_t b : {0xF0, 0x0F, 0x02, int{kChannel}, 0x0A, 0xF7}) request.push_back(static_cast<uint8_t>(b));
+  EXPECT_EQ(WireBytes(), request);
+}
+
+TEST_F(TransferTest, EscapeStopsTheReceiveAfterThePairInHand) {
+  uint64_t arrived = 0;  // bytes of the answer off the cable when ESC is pressed
+  machine::PostEvent(1000000, [&] {
+    arrived = mpu401::Cable()->BytesReceived();
+    host.After(1);
+    host.Key(kEsc);
+  });
+  ReceiveBank('A');
+  EXPECT_EQ(errors, std::vector<std::string>{"Receive aborted."});
+  Bank* a = BankAt('A');
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->saved, 0);
+  EXPECT_EQ(banks.activeBank, 'A');
+  Bytes got = BankBytes(a), want = Programs();
+  std::size_t same = 0;
+  while (same < got.size() && got[same] == want[same]) ++same;
+  // The pairs complete when ESC was queued, the 1.6 pairs of the millisecond until it is
+  // handed over, and at most the one in hand besides.
+  ASSERT_GT(arrived, 5u);
+  std::size_t pairs = (arrived - 5) / 2;
+  EXPECT_GT(pairs, 500u);
+  EXPECT_GE(same, pairs);
+  EXPECT_LE(same, pairs + 3);
+  // Nothing after the pair in hand: the rest is as a new bank holds it (names blank).
+  std::size_t p = same / patchSize;
+  for (std::size_t i = same % patchSize; i < patchSize; ++i)
+    EXPECT_EQ(a->patches[p].bytes[i], i < patchNameSize ? ' ' : 0) << i;
+  for (std::size_t q = p + 1; q < 40; ++q) EXPECT_EQ(a->patches[q].bytes[patchNameSize], 0);
+}
+
+TEST_F(TransferTest, ATimeOutMidBankKeepsWhatArrived) {
+  struct Case {
+    const char* what;
+    int stallAfter;
+    std::size_t kept;  // bytes of the bank that arrived
+  };
+  const Case cases[] = {
+      // Ten programs, three pairs and the low nybble of the fourth, then a stall of 11 s.
+      {"stall", 5 + 204 * 10 + 7, 102 * 10 + 3},
+      {"silence", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ResetBanks();
+    errors.clear();
+    esq->faults.stallAfter = c.stallAfter;
+    esq->faults.stallMs = 11000;
+    ReceiveBank('A');
+    EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."}) << c.what;
+    Bank* a = BankAt('A');
+    ASSERT_NE(a, nullptr) << c.what;
+    EXPECT_EQ(a->saved, 0) << c.what;
+    EXPECT_EQ(banks.activeBank, 'A');
+    Bytes got = BankBytes(a), want = Programs();
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(c.kept), want.begin())) << c.what;
+    // The byte in hand at the time-out is not made up from the filler.
+    std::size_t p = c.kept / patchSize, i = c.kept % patchSize;
+    EXPECT_EQ(a->patches[p].bytes[i], i < patchNameSize ? ' ' : 0) << c.what;
+    EXPECT_FALSE(midiTimedOut);
+    Drain();
+    machine::AdvanceClock(12000000);
+  }
+}
+
+TEST_F(TransferTest, ReceiveBankWithoutMemoryCreatesNothing) {
+  heap::SetLimit(heap::MemAvail() - heap::MaxAvail() + 9000);
+  ReceiveBank('A');
+  EXPECT_EQ(errors, std::vector<std::string>{"Out of memory."});
+  EXPECT_EQ(BankAt('A'), nullptr);
+  Bytes keyOnly = KeyMessage(38);
+  EXPECT_EQ(WireBytes(), keyOnly) << "nothing requested";
+}
+
+TEST_F(TransferTest, TransmitBankSendsTheFortyPatchesAsOneDump) {
+  Bank* b = Make('A');
+  for (int p = 0; p < 40; ++p) b->patches[p] = Numbered(static_cast<uint8_t>(p));
+  b->saved = 1;
+  TransmitBank('A');
+  Drain();
+  Bytes bank = BankBytes(b);
+  Bytes expected = {0xF0, 0x0F, 0x02, kChannel, 0x02};
+  for (uint8_t v : bank) {
+    expected.push_back(v & 0x0F);
+    expected.push_back(v >> 4);
+  }
+  expected.push_back(0xF7);
+  EXPECT_EQ(WireBytes(), expected);
+  EXPECT_EQ(Programs(), bank);
+  EXPECT_EQ(b->saved, 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace banktest
