@@ -5,6 +5,7 @@
 #include "library/bankcommands.h"
 #include "library/bank_windows.h"
 #include "library/banks.h"
+#include "library/patchcommands.h"
 #include "library/transfers.h"
 #include "platform/console.h"
 #include "shell/dirlist.h"
@@ -123,14 +124,7 @@ void BankMenu() {
 }
 
 void PatchMenu() {
-  MenuLoop(patchMenu, 1, true, [](uint8_t key, uint16_t) {
-    if (!BankAt(banks.activeBank)) {
-      ShowError(key == 'R' ? "Bank does not exist." : "Patch does not exist.");
-      return;
-    }
-    // Choosing the patch (with the item's prompt) and the command arrive with the patch work.
-    NotYet(key);
-  });
+  MenuLoop(patchMenu, 1, true, [](uint8_t key, uint16_t item) { PatchCommand(key, patchPrompts[item - 1]); });
 }
 
 void SequenceMenu() {
