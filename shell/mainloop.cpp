@@ -6,6 +6,7 @@
 #include "library/bank_windows.h"
 #include "library/banks.h"
 #include "library/patchcommands.h"
+#include "library/sequences.h"
 #include "library/transfers.h"
 #include "platform/console.h"
 #include "shell/dirlist.h"
@@ -49,7 +50,7 @@ void SequenceReceive() {
   uint16_t selection = 1;
   uint8_t key = RunMenu(sequenceReceiveMenu, selection);
   if (key == 0) return;
-  NotYet(key);
+  SequenceReceiveCommand(key == 'A');
 }
 
 void ColorMenu() {
@@ -133,10 +134,12 @@ void SequenceMenu() {
     return;
   }
   MenuLoop(sequenceMenu, 1, true, [](uint8_t key, uint16_t) {
-    if (key == 'R')
-      SequenceReceive();
-    else
-      NotYet(key);
+    switch (key) {
+      case 'R': SequenceReceive(); break;
+      case 'T': SequenceTransmitCommand(); break;
+      case 'F': ListDirectory(settings.sequencePath + "*.VQ?"); break;
+      default: break;
+    }
   });
 }
 
