@@ -1,0 +1,65 @@
+#!/bin/sh
+# Runs vdesq in tmux at 80 x 25 with the virtual ESQ-1 as its synthesizer (VDESQ_MIDI=sim):
+# receives a bank from it into A, transmits it back, quits without saving, and checks the
+# closing banner. Usage: transfers_test.sh PROGRAM. Exits 77 (skipped) without tmux.
+set -u
+program=$1
+command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
+
+work=$(mktemp -d)
+tm() { tmux -L "vd-transfers-$$" -f /dev/null "$@"; }
+trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+wait_for() {
+  i=0
+  while [ $i -lt 150 ]; do
+    tm capture-pane -p -t e2e > "$work/screen" 2>/dev/null
+    grep -q -- "$1" "$work/screen" && return 0
+    sleep 0.1
+    i=$((i + 1))
+  done
+  echo "--- waiting for: $1; the pane shows:"; cat "$work/screen"
+  return 1
+}
+keys() { tm send-keys -t e2e "$@"; sleep 0.2; }
+
+mkdir -p "$work/run"
+tm new-session -d -x 80 -y 25 -s e2e \
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c '\"$program\"; echo \$? > $work/rc; sleep 60'"
+tm set-option -t e2e -g escape-time 10 >/dev/null
+
+wait_for " MIDI Channel:  1" || fail "the idle status lines never appeared (MIDI did not open?)"
+
+# Bank, Receive, the first free letter (A): the synthesizer's 40 programs arrive.
+keys b r
+wait_for "\[Bank\]\[Receive\] Choose bank to receive to" || fail "the free letters"
+keys Enter
+wait_for "\[ A \]" || fail "bank A's window"
+wait_for "BRASS1" || fail "the first program's name"
+wait_for "FATBAS" || fail "a program of the second column"
+wait_for "Receive  Save  Transmit" || fail "back in the bank menu after the receive"
+grep -q "MIDI Timeout\|Receive aborted" "$work/screen" && fail "the receive reported a failure"
+
+# Transmit the active bank back.
+keys t
+sleep 4
+tm capture-pane -p -t e2e > "$work/screen"
+grep -q "Receive  Save  Transmit" "$work/screen" || fail "back in the bank menu after the transmit"
+grep -q "MIDI Timeout" "$work/screen" && fail "the transmit reported a time-out"
+
+# Quit: the received bank is not saved; N quits without saving.
+keys Escape Escape
+wait_for "Abcdefghijklmnopqrstuvwxyz .* A  1$" || fail "bank A active on the status line"
+keys q
+wait_for "Not all banks saved!  Save?" || fail "the question about the unsaved bank"
+keys n
+i=0
+while [ $i -lt 100 ] && [ ! -s "$work/rc" ]; do sleep 0.1; i=$((i + 1)); done
+[ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$work/rc" 2>/dev/null)"
+tm capture-pane -p -t e2e > "$work/screen"
+grep -q "^Voxdesk: ESQ v1.02a$" "$work/screen" || fail "the closing banner was not left behind"
+
+[ $failures -eq 0 ] && echo "all checks passed"
+[ $failures -eq 0 ]
