@@ -28,7 +28,7 @@ keys() { tm send-keys -t e2e "$@"; sleep 0.2; }
 
 mkdir -p "$work/run"
 tm new-session -d -x 80 -y 25 -s e2e \
-  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= COMSPEC=/bin/sh PS1='inshell\$ ' sh -c '\"$program\"; echo \$? > $work/rc; sleep 60'"
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim COMSPEC=/bin/sh PS1='inshell\$ ' sh -c '\"$program\"; echo \$? > $work/rc; sleep 60'"
 tm set-option -t e2e -g escape-time 10 >/dev/null
 
 wait_for " MIDI Channel:  1" || fail "the idle status lines never appeared"

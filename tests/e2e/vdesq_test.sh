@@ -29,7 +29,7 @@ mouse() { tm send-keys -t e2e -l "$(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "$4
 
 mkdir -p "$work/run"
 tm new-session -d -x 80 -y 25 -s e2e \
-  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= sh -c '\"$program\"; echo \$? > $work/rc; sleep 60'"
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c '\"$program\"; echo \$? > $work/rc; sleep 60'"
 tm set-option -t e2e -g escape-time 10 >/dev/null
 
 wait_for " MIDI Channel:  1" || fail "the idle status lines never appeared"

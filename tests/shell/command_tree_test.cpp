@@ -127,7 +127,8 @@ TEST_F(CommandTree, MenusKeepTheirLoopRules) {
   EXPECT_EQ(host.Pending(), 0u);
   // MIDI: S is seQuence (item 4); Song only by the arrows.
   host.Type("s");
-  host.Key(kEsc);
+  host.Key(kEsc);  // answers its sequence number prompt
+  host.Key(kEsc);  // leaves the menu
   MidiMenu();
   EXPECT_TRUE(AttrRun(33, 1, 8, colours.highlight)) << "seQuence";
   // Synthesizer: opens on the current model.
