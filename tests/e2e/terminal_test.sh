@@ -5,26 +5,8 @@
 # Usage: terminal_test.sh PROGRAM. Exits 77 (skipped) without tmux.
 set -u
 program=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vd-e2e-$$" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Polls the pane (up to about 10 s) until its text matches the pattern.
-wait_for() {
-  i=0
-  while [ $i -lt 100 ]; do
-    tm capture-pane -p -t e2e > "$work/screen" 2>/dev/null
-    grep -q -- "$1" "$work/screen" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "--- waiting for: $1; the pane shows:"; cat "$work/screen"
-  return 1
-}
+name=terminal
+. "$(dirname "$0")/lib.sh"
 
 start() {
   tm kill-server >/dev/null 2>&1
@@ -34,11 +16,7 @@ start() {
   tm set-option -t e2e -g escape-time 10 >/dev/null
 }
 
-wait_rc() {
-  i=0
-  while [ $i -lt 100 ] && [ ! -s "$work/after" ]; do sleep 0.1; i=$((i + 1)); done
-  [ -s "$work/after" ]
-}
+wait_rc() { wait_file "$work/after"; }
 
 start
 wait_for "Voxdesk terminal test" || fail "the frame never appeared"

@@ -5,27 +5,9 @@
 # Usage: vdconfig_test.sh PROGRAM. Exits 77 (skipped) without tmux.
 set -u
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # it runs in a directory of its own
-command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
-
-work=$(mktemp -d)
+name=vdconfig
+. "$(dirname "$0")/lib.sh"
 mkdir "$work/c"
-tm() { tmux -L "vdconfig-e2e-$$" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Polls the pane (up to about 10 s) until its text matches the pattern.
-wait_for() {
-  i=0
-  while [ $i -lt 100 ]; do
-    tm capture-pane -p -t e2e > "$work/screen" 2>/dev/null
-    grep -q -- "$1" "$work/screen" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "--- waiting for: $1; the pane shows:"; cat "$work/screen"
-  return 1
-}
 
 # Drive C: is the program's directory, so every default path reads C:\.
 start() {
@@ -36,11 +18,7 @@ start() {
   tm set-option -t e2e -g escape-time 10 >/dev/null
 }
 
-wait_rc() {
-  i=0
-  while [ $i -lt 100 ] && [ ! -s "$work/after" ]; do sleep 0.1; i=$((i + 1)); done
-  [ -s "$work/after" ]
-}
+wait_rc() { wait_file "$work/after"; }
 
 # Types keys, then a backspace on the empty answer that follows: it changes nothing, and the
 # screen it brings is the one the keys left.

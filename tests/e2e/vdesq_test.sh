@@ -4,28 +4,8 @@
 # left on the normal screen. Usage: vdesq_test.sh PROGRAM. Exits 77 (skipped) without tmux.
 set -u
 program=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
-
-work=$(mktemp -d)
-tm() { tmux -L "vd-vdesq-$$" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-wait_for() {
-  i=0
-  while [ $i -lt 100 ]; do
-    tm capture-pane -p -t e2e > "$work/screen" 2>/dev/null
-    grep -q -- "$1" "$work/screen" && return 0
-    sleep 0.1
-    i=$((i + 1))
-  done
-  echo "--- waiting for: $1; the pane shows:"; cat "$work/screen"
-  return 1
-}
-keys() { tm send-keys -t e2e "$@"; sleep 0.2; }
-# An SGR mouse report: button code, column, row, M (press or motion) or m (release).
-mouse() { tm send-keys -t e2e -l "$(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "$4")"; sleep 0.3; }
+name=vdesq
+. "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/run"
 tm new-session -d -x 80 -y 25 -s e2e \
