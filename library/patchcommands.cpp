@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/patcheditor.h"
 #include "editor/printing.h"
 #include "library/bank_windows.h"
 #include "library/banks.h"
@@ -148,7 +149,7 @@ void PatchCommand(uint8_t key, std::string_view prompt) {
   switch (key) {
     case 'A': PatchAudition(); break;
     case 'C': PatchCopy(); break;
-    case 'E': ShowError("The patch editor is not in this version yet."); break;
+    case 'E': EditPatch(Current()); break;
     case 'G': ShowError("The envelope editor is not in this version yet."); break;
     case 'K': PatchKill(); break;
     case 'L': PatchListen(); break;

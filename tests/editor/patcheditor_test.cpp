@@ -1,0 +1,616 @@
+// The patch editor on the headless host with queued keys: the grid and its values, moving,
+// stepping, typing, running to an end, randomizing, saving or discarding, and the patch heard
+// on the virtual ESQ-1.
+#include "editor/patcheditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/mpu401.h"
+#include "synth/sim_transport.h"
+#include "tests/library/bank_fixture.h"
+
+namespace {
+
+using namespace headless::keys;
+
+class PatchEditor : public banktest::BankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    patchEditor = PatchEditorState{};
+    bank = Make('A');
+    bank->currentPatch = 3;
+    bank->saved = 1;
+  }
+  void TearDown() override {
+    MpuRemove();
+    mpu401::Unplug();
+    mpuDriver = MpuDriver{};
+    midiTimedOut = false;
+    midiState = MidiState{};
+    BankTest::TearDown();
+  }
+  // The bank's patch 3 made from these parameters and the six name bytes.
+  void Load(const PatchParams& p, const char* name = "PNO!1 ") {
+    Str<6> n;
+    n = std::string_view(name, 6);
+    PackPatch(p, n, Patch3());
+  }
+  Patch& Patch3() { return bank->patches[2]; }
+  void Key(uint8_t ch) {
+    host.After(10);
+    host.Key(ch);
+    ++typed;
+  }
+  void Type(std::string_view s) {
+    for (char c : s) Key(static_cast<uint8_t>(c));
+  }
+  void Extended(uint8_t scan) {
+    host.After(10);
+    host.Extended(scan);
+    ++typed;
+  }
+  // Keys typed from now on count from here.
+  void Restart() {
+    base = machine::Now();
+    typed = 0;
+  }
+  // Runs while the editor waits for the key after the last one typed so far.
+  void Check(std::function<void()> check) {
+    machine::PostEvent(base + static_cast<uint64_t>(typed) * 10000 + 5000, std::move(check));
+  }
+  // Right until parameter n is current, from parameter 1.
+  void GoTo(int n) {
+    for (int i = 1; i < n; ++i) Extended(kRight);
+  }
+  // The value field of parameter n as shown.
+  std::string Shown(int n) {
+    ParamCell c = ParamPlace(n);
+    return Text(c.column, c.row, static_cast<int>(FormatParam(patchEditor.params, n).size()));
+  }
+  // The typed-value prompt's field: the start text rubbed out, then the new text.
+  void TypeValue(std::string_view text) {
+    Key(' ');
+    for (int i = 0; i < 6; ++i) Key(kBackspace);
+    Type(text);
+    Key(kEnter);
+  }
+  synth::VirtualEsq& PlugSynth() {
+    auto sim = std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0);
+    synth::VirtualEsq& esq = sim->esq();
+    mpu401::Plug(0x330, 2, std::move(sim));
+    EXPECT_TRUE(MidiOpen());
+    MidiSetShowMessage(ShowError);
+    return esq;
+  }
+  Bank* bank = nullptr;
+  int typed = 0;
+  uint64_t base = 0;
+};
+
+// Values chosen for the display forms of the parameter model, each written out by hand.
+struct ShownCase {
+  int n;
+  int8_t value;
+  uint8_t column, row;
+  const char* text;
+};
+constexpr ShownCase kShown[] = {
+    {1, -3, 10, 2, " -3"},     // OSC 1 OCT, signed
+    {2, 7, 16, 2, " 7"},       // SEMI, two digits
+    {3, 31, 21, 2, "31"},      // FINE
+    {4, 3, 27, 2, "SQUARE"},   // WAVE
+    {5, 6, 36, 2, " KBD "},    // MOD #1
+    {6, -63, 46, 2, "-63"},    // DEPTH
+    {15, 15, 53, 3, "LFO 1"},  // OSC 2 MOD #2
+    {24, 12, 63, 4, "+12"},    // OSC 3 second DEPTH
+    {26, 1, 26, 6, " ON"},     // DCA 1 OUTPUT
+    {37, 63, 15, 8, "63"},     // DCA 3 LEVEL
+    {43, 127, 13, 10, "127"},  // FILTER FREQ
+    {51, 15, 29, 12, "15"},    // DCA 4 PAN
+    {52, 0, 40, 12, "*OFF*"},  // PAN MODULATOR
+    {57, 2, 34, 14, " SQR "},  // LFO 1 WAV
+    {76, 9, 56, 16, " 9"},     // LFO 3 L2
+    {81, 69, 32, 18, " 5X"},   // ENV 1 LV of 64 or more
+    {86, 70, 59, 18, " 6R"},   // ENV 1 T4 of 64 or more
+    {116, 5, 59, 21, "  5"},   // ENV 4 T4 below 64
+    {125, 1, 64, 23, " ON"},   // MODES CYC
+    {132, 60, 62, 25, " 60"},  // SPLIT KEY
+};
+
+TEST_F(PatchEditor, EveryValueStandsAtItsCellInItsForm) {
+  PatchParams p{};
+  for (const ShownCase& c : kShown) p[c.n] = c.value;
+  Load(p);
+  Check([&] {
+    for (const ShownCase& c : kShown) {
+      std::string text = c.text;
+      EXPECT_EQ(Text(c.column, c.row, static_cast<int>(text.size())), text) << "parameter " << c.n;
+      uint8_t attr = c.n == 1 ? colours.highlight : colours.bankText;
+      EXPECT_TRUE(AttrRun(c.column, c.row, static_cast<int>(text.size()), attr)) << "parameter " << c.n;
+    }
+    EXPECT_EQ(Text(70, 1, 6), "PNO01 ");
+    EXPECT_EQ(Attr(70, 1), colours.mainText);
+  });
+  Key('q');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, LabelsLinesAndHelpHaveTheirColours) {
+  Load(PatchParams{});
+  Check([&] {
+    EXPECT_EQ(Char(1, 1), 0xDA);
+    EXPECT_EQ(Char(1, 2), 0xB3);
+    EXPECT_EQ(Attr(1, 2), colours.mainText);
+    EXPECT_EQ(Text(3, 2, 5), "OSC 1");
+    EXPECT_TRUE(AttrRun(3, 2, 5, colours.activeFrame));
+    EXPECT_EQ(Attr(2, 2), colours.mainText);
+    EXPECT_EQ(Text(11, 1, 3), "OCT");
+    EXPECT_EQ(Attr(11, 1), colours.activeFrame);
+    EXPECT_EQ(Char(68, 1), 0xBF);
+    EXPECT_EQ(Text(2, 1, 7), std::string(7, '\xC4'));  // no SQ-80 waveform
+    EXPECT_EQ(Text(69, 3, 11), " Arrow keys");
+    EXPECT_EQ(Attr(70, 3), colours.bankText);
+    EXPECT_EQ(Text(69, 24, 8), " [ENTER]");
+    EXPECT_EQ(Attr(70, 24), colours.mainText);
+    EXPECT_EQ(Text(69, 25, 10), " for menu.");
+    EXPECT_EQ(Text(17, 24, 8), "S/L PRG\xC2");
+  });
+  Key('q');
+  EditPatch(Patch3());
+}
+
+// Drawn values do not run into each other or over the lines: each one still reads in full,
+// with a blank or a line on either side.
+TEST_F(PatchEditor, NoValueOverlapsAnother) {
+  PatchParams p{};
+  for (int n : {4, 12, 20}) p[n] = 33;  // a waveform of six characters
+  for (int n : {43, 127, 129, 131, 132}) p[n] = 100;
+  for (int n : {6, 8, 14, 16, 22, 24}) p[n] = -50;
+  ASSERT_FALSE(DrawEditorScreen(p, Str<6>("ABCDEF")));
+  patchEditor.params = p;
+  for (int n = 1; n <= paramCount; ++n) {
+    ParamCell c = ParamPlace(n);
+    int width = static_cast<int>(FormatParam(p, n).size());
+    EXPECT_EQ(Shown(n), FormatParam(p, n).view()) << "parameter " << n;
+    for (int col : {c.column - 1, c.column + width}) {
+      uint8_t ch = Char(col, c.row);
+      EXPECT_TRUE(ch == ' ' || ch == 0xB3) << "parameter " << n << " column " << col;
+    }
+  }
+}
+
+TEST_F(PatchEditor, ScreenComesBackOnLeaving) {
+  PutString(5, 5, "UNDERNEATH", 0x1F);
+  Load(PatchParams{});
+  Key('q');
+  EditPatch(Patch3());
+  EXPECT_EQ(Text(5, 5, 10), "UNDERNEATH");
+  EXPECT_EQ(mouseState.leftKey, 13);
+  EXPECT_EQ(mouseState.rightKey, 27);
+  EXPECT_EQ(mouseState.bothKey, 0);
+}
+
+TEST_F(PatchEditor, MouseButtonsStepAndOpenTheMenuWhileEditing) {
+  Load(PatchParams{});
+  Check([&] {
+    EXPECT_EQ(mouseState.leftKey, '-');
+    EXPECT_EQ(mouseState.rightKey, '+');
+    EXPECT_EQ(mouseState.bothKey, 13);
+  });
+  Key('q');
+  EditPatch(Patch3());
+}
+
+struct MoveCase {
+  int from;
+  bool extended;
+  uint8_t key;
+  int to;
+};
+constexpr MoveCase kMoves[] = {
+    {132, true, kRight, 1},   {1, true, kLeft, 132},     {1, true, kShiftTab, 132}, {132, false, kTab, 1},
+    {126, true, kDown, 1},    {1, true, kUp, 126},       {17, true, kDown, 25},     {25, true, kUp, 17},
+    {77, true, kDown, 87},    {87, true, kUp, 77},       {53, true, kDown, 61},     {113, true, kDown, 123},
+    {126, true, kUp, 118},    {127, true, kDown, 3},     {50, false, kTab, 51},     {50, true, kRight, 51},
+};
+
+class PatchEditorMoves : public PatchEditor, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(PatchEditorMoves, KeysMoveTheHighlightByTheGrid) {
+  {
+    const MoveCase& m = GetParam();
+    Load(PatchParams{});
+    // From parameter 1 the shortest way round to the start.
+    if (m.from > 66) {
+      for (int i = 0; i <= paramCount - m.from; ++i) Extended(kLeft);
+    } else {
+      GoTo(m.from);
+    }
+    Check([&] { EXPECT_EQ(patchEditor.current, m.from); });
+    if (m.extended)
+      Extended(m.key);
+    else
+      Key(m.key);
+    Check([&] {
+      EXPECT_EQ(patchEditor.current, m.to);
+      ParamCell to = ParamPlace(m.to), from = ParamPlace(m.from);
+      EXPECT_EQ(Attr(to.column, to.row), colours.highlight);
+      EXPECT_EQ(Attr(from.column, from.row), colours.bankText);
+    });
+    Key('q');
+    EditPatch(Patch3());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PatchEditorMoves, ::testing::ValuesIn(kMoves));
+
+TEST_F(PatchEditor, PlusStepsAndSavingPacksThePatchIntoTheBank) {
+  PatchParams p{};
+  p[6] = 10;
+  Load(p, "PNO!1 ");
+  GoTo(6);
+  Key('+');
+  Check([&] {
+    EXPECT_EQ(Shown(6), "+11");
+    EXPECT_TRUE(patchEditor.editorModified);
+  });
+  Key('q');
+  Check([&] { EXPECT_EQ(Text(2, 2, 18), "Save edited patch?"); });
+  Key('y');
+  EditPatch(Patch3());
+  PatchParams expected = p;
+  expected[6] = 11;
+  Patch packed;
+  PackPatch(expected, Str<6>("PNO!1 "), packed);
+  EXPECT_EQ(Patch3(), packed);
+  EXPECT_EQ(bank->saved, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Patch3().bytes), 6), "PNO!1 ")
+      << "the stored digit characters of the name are kept";
+}
+
+TEST_F(PatchEditor, AnsweringNoKeepsTheBanksPatch) {
+  PatchParams p{};
+  p[43] = 50;
+  Load(p);
+  Patch before = Patch3();
+  GoTo(43);
+  Key('-');
+  Key('0');
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(bank->saved, 1);
+}
+
+TEST_F(PatchEditor, EscapeAtTheQuestionStaysWithTheChanges) {
+  Load(PatchParams{});
+  Key('+');
+  Key('q');
+  Key(kEsc);
+  Check([&] {
+    EXPECT_EQ(patchEditor.params[1], 1);
+    EXPECT_EQ(Shown(1), " +1");
+  });
+  Key('q');
+  Key('y');
+  EditPatch(Patch3());
+  EXPECT_EQ(UnpackPatch(Patch3())[1], 1);
+}
+
+TEST_F(PatchEditor, QuittingUnchangedAsksNothing) {
+  Load(PatchParams{});
+  Patch before = Patch3();
+  Extended(kRight);
+  Key('q');
+  Key('y');  // would answer a question; it stays unread
+  EditPatch(Patch3());
+  EXPECT_EQ(host.Pending(), 1u);
+  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(bank->saved, 1);
+}
+
+TEST_F(PatchEditor, ZeroCountsAsAChangeEvenOnZero) {
+  Load(PatchParams{});
+  Key('0');
+  Check([&] { EXPECT_TRUE(patchEditor.editorModified); });
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+}
+
+// Octave 5 and semitone 0 is note 96, the highest.
+TEST_F(PatchEditor, AStepPastTheHighestNoteIsRefusedSilently) {
+  PatchParams p{};
+  p[1] = 5;
+  Load(p);
+  int bells = video::BellCount();
+  Extended(kRight);
+  Key('+');
+  Check([&] {
+    EXPECT_EQ(patchEditor.params[2], 0);
+    EXPECT_FALSE(patchEditor.editorModified);
+    EXPECT_EQ(video::BellCount(), bells);
+  });
+  Extended(kLeft);
+  Key('+');
+  Check([&] { EXPECT_EQ(patchEditor.params[1], 5); });
+  Key('q');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, ATypedValueBreakingTheNoteBeepsAndIsNotKept) {
+  PatchParams p{};
+  p[1] = 5;
+  Load(p);
+  int bells = video::BellCount();
+  Extended(kRight);
+  TypeValue("1");
+  Check([&] {
+    EXPECT_EQ(patchEditor.params[2], 0);
+    EXPECT_EQ(Shown(2), " 0");
+    EXPECT_FALSE(patchEditor.editorModified);
+    EXPECT_EQ(video::BellCount(), bells + 1);
+  });
+  Key('q');
+  EditPatch(Patch3());
+}
+
+struct TypedCase {
+  int n;
+  int8_t start;
+  const char* text;
+  int8_t stored;  // the start value when refused
+  bool beeps;
+};
+constexpr TypedCase kTyped[] = {
+    {81, 0, "5X", 69, false},   // LV with the suffix
+    {81, 0, "5x", 69, false},
+    {81, 0, "70", 70, false},
+    {86, 0, "6R", 70, false},   // T4
+    {86, 0, "6X", 0, false},    // not the suffix of a T4: no number
+    {6, 0, "64", 0, true},      // beyond a depth
+    {6, 0, "-63", -63, false},
+    {43, 10, "300", 10, true},  // beyond FILTER FREQ, not wrapped round into range
+    {43, 10, "12a", 10, false}, // no number
+    {132, 0, "96", 96, false},
+};
+
+class PatchEditorTyped : public PatchEditor, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(PatchEditorTyped, TypedValues) {
+  {
+    const TypedCase& c = GetParam();
+    PatchParams p{};
+    p[c.n] = c.start;
+    Load(p);
+    int bells = video::BellCount();
+    if (c.n > 66) {
+      for (int i = 0; i <= paramCount - c.n; ++i) Extended(kLeft);
+    } else {
+      GoTo(c.n);
+    }
+    TypeValue(c.text);
+    Check([&] {
+      EXPECT_EQ(patchEditor.params[c.n], c.stored);
+      EXPECT_EQ(Shown(c.n), FormatParam(patchEditor.params, c.n).view());
+      EXPECT_EQ(video::BellCount() - bells, c.beeps ? 1 : 0);
+    });
+    Key('q');
+    Key('n');
+    EditPatch(Patch3());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PatchEditorTyped, ::testing::ValuesIn(kTyped));
+
+TEST_F(PatchEditor, TypedLevelShowsItsSuffix) {
+  Load(PatchParams{});
+  for (int i = 0; i <= paramCount - 81; ++i) Extended(kLeft);
+  TypeValue("5X");
+  Check([&] { EXPECT_EQ(Text(32, 18, 3), " 5X"); });
+  Key(' ');
+  Check([&] { EXPECT_EQ(Text(19, 1, 2), "5X") << "the start text of the next edit"; });
+  Key(kEsc);
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, TypingIsOnlyForNumericParameters) {
+  Load(PatchParams{});
+  GoTo(4);  // a waveform
+  Key(' ');
+  Check([&] { EXPECT_NE(Text(1, 1, 18), " Enter new value: "); });
+  Key('q');
+  EditPatch(Patch3());
+  EXPECT_FALSE(ParamTypable(4));
+  EXPECT_TRUE(ParamTypable(3));
+  EXPECT_TRUE(ParamTypable(100));
+  EXPECT_FALSE(ParamTypable(120));
+}
+
+TEST_F(PatchEditor, HomeRunsADepthUpToItsEnd) {
+  PatchParams p{};
+  p[6] = -20;
+  Load(p);
+  GoTo(6);
+  Extended(kHome);
+  Check([&] {
+    EXPECT_EQ(patchEditor.params[6], 63);
+    EXPECT_EQ(Shown(6), "+63");
+  });
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, HomeAtTheEndChangesNothing) {
+  PatchParams p{};
+  p[6] = 63;
+  Load(p);
+  GoTo(6);
+  Extended(kHome);
+  Check([&] {
+    EXPECT_EQ(patchEditor.params[6], 63);
+    EXPECT_FALSE(patchEditor.editorModified);
+  });
+  Key('q');
+  EditPatch(Patch3());
+}
+
+// At semitone 5 the octaves reach from -3 (note 5) to 4 (note 89); octave 5 would be note 101.
+TEST_F(PatchEditor, OctavesRunAsFarAsTheNoteAllows) {
+  PatchParams p{};
+  p[2] = 5;
+  Load(p);
+  Extended(kHome);
+  Check([&] { EXPECT_EQ(patchEditor.params[1], 4); });
+  Extended(kEnd);
+  Check([&] { EXPECT_EQ(patchEditor.params[1], -3); });
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, RandomValuesAreValidAndWithinTheirSpan) {
+  Load(PatchParams{});
+  for (int n = 1; n <= paramCount; ++n) {
+    Key('r');
+    Check([&, n] {
+      int v = patchEditor.params[n];
+      EXPECT_TRUE(ParamValid(patchEditor.params, n)) << "parameter " << n;
+      EXPECT_GE(v, -62) << "parameter " << n;
+      EXPECT_LE(v, 64) << "parameter " << n;
+    });
+    Key(kTab);
+  }
+  Key('q');
+  Key('y');
+  EditPatch(Patch3());
+  PatchParams saved = UnpackPatch(Patch3());
+  for (int n = 1; n <= paramCount; ++n) EXPECT_TRUE(ParamValid(saved, n)) << "parameter " << n;
+}
+
+TEST_F(PatchEditor, RandomizeFromTheMenu) {
+  Load(PatchParams{});
+  GoTo(26);  // DCA 1 OUTPUT: on or off
+  Key(kEnter);
+  Check([&] { EXPECT_NE(host.Row(2).find("[Patch][Edit] Audition patch in patch editor"), std::string::npos); });
+  Key('r');
+  Check([&] {
+    int v = patchEditor.params[26];
+    EXPECT_TRUE(v == 0 || v == 1);
+    EXPECT_TRUE(patchEditor.editorModified);
+    EXPECT_EQ(Char(1, 2), 0xB3) << "the prompt box closed again";
+  });
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, AnSq80WaveformShowsInTheBorder) {
+  PatchParams p{};
+  p[4] = 31;
+  Load(p);
+  GoTo(4);
+  Check([&] { EXPECT_EQ(Text(2, 1, 7), std::string(7, '\xC4')); });
+  Key('+');
+  Check([&] {
+    EXPECT_EQ(Text(2, 1, 7), " SQ-80 ");
+    EXPECT_EQ(Attr(3, 1), colours.error);
+  });
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+}
+
+TEST_F(PatchEditor, ARefusedPatchIsReportedAndLeftAlone) {
+  PatchParams p{};
+  Load(p);
+  Patch3().bytes[78] = 97;  // OSC 3: octave 5, semitone 1, beyond note 96
+  Patch before = Patch3();
+  PutString(5, 5, "UNDERNEATH", 0x1F);
+  Check([&] {
+    EXPECT_EQ(Text(2, 1, 23), "Error in parameter #17.");
+    EXPECT_EQ(Text(10, 3, 3), " +0") << "drawn as far as the fault";
+    EXPECT_EQ(Text(10, 4, 4), "    ") << "and no further";
+  });
+  Key(' ');
+  Key('q');  // would be read by the editor; it stays unread
+  EditPatch(Patch3());
+  EXPECT_EQ(host.Pending(), 1u);
+  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(Text(5, 5, 10), "UNDERNEATH");
+}
+
+TEST_F(PatchEditor, NoMemoryNoEditor) {
+  Load(PatchParams{});
+  heap::SetLimit(heap::kDefaultLimit - heap::MemAvail() + 3000);
+  Check([&] { EXPECT_EQ(Text(2, 1, 14), "Out of memory."); });
+  Key(' ');
+  Key('q');
+  EditPatch(Patch3());
+  heap::ResetForTests();
+  EXPECT_EQ(host.Pending(), 1u);
+}
+
+TEST_F(PatchEditor, TransmitSendsTheEditedPatchAndLeavesTheBank) {
+  synth::VirtualEsq& esq = PlugSynth();
+  PatchParams p{};
+  p[6] = 5;
+  Load(p);
+  Patch before = Patch3();
+  GoTo(6);
+  Key('+');
+  Key('t');
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+  machine::AdvanceClock(200000);
+  PatchParams edited = p;
+  edited[6] = 6;
+  Patch packed;
+  PackPatch(edited, Str<6>("PNO!1 "), packed);
+  EXPECT_EQ(std::memcmp(esq.editBuffer, packed.bytes, patchSize), 0);
+  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(bank->saved, 1);
+}
+
+TEST_F(PatchEditor, AuditionPlaysTheEditedPatchAndLeavesTheBank) {
+  synth::VirtualEsq& esq = PlugSynth();
+  PatchParams p{};
+  p[43] = 40;
+  Load(p);
+  Patch before = Patch3();
+  for (int i = 1; i < 43; ++i) Extended(kRight);
+  Key('-');
+  Key('a');
+  PatchParams edited = p;
+  edited[43] = 39;
+  Patch packed;
+  PackPatch(edited, Str<6>("PNO!1 "), packed);
+  // A second into the scale the edit buffer holds what was sent; afterwards the synthesizer
+  // goes back to its own program.
+  bool heard = false;
+  machine::PostEvent(base + static_cast<uint64_t>(typed) * 10000 + 1000000, [&] {
+    heard = std::memcmp(esq.editBuffer, packed.bytes, patchSize) == 0 && esq.playingEditBuffer;
+  });
+  Key('q');
+  Key('n');
+  EditPatch(Patch3());
+  machine::AdvanceClock(200000);
+  EXPECT_TRUE(heard);
+  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(bank->saved, 1);
+}
+
+}  // namespace
