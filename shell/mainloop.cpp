@@ -148,12 +148,12 @@ void MacroMenu() {
   for (;;) {
     uint8_t key = RunMenu(macroMenu, selection);
     if (key == 'F') {
-      NotYet(key);
+      ListDirectory(settings.macroPath + "*.VDM");
       if (abortRequested) return;
       continue;
     }
     if (key == 'E') ExecuteMacro();
-    if (key == 'R') NotYet(key);
+    if (key == 'R') RecordMacro();
     return;
   }
 }
@@ -217,7 +217,7 @@ void MainLoop() {
       }
       skipStatus = true;
     } else if (ch == 0 && IsFunctionKey(scan)) {
-      StartFunctionKeyMacro(scan);
+      FunctionKeyMacro(scan);
     } else if (ch == 0 && scan == kScanShiftTab) {
       CycleBank(banks.activeBank, CycleDirection::Previous);
       skipStatus = true;

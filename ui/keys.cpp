@@ -89,7 +89,7 @@ bool IsFunctionKey(uint16_t scan) {
 
 void GetKey(uint16_t& scan, uint8_t& ch) {
   if (macroState.playing) {
-    MacroNextKey(scan, ch);
+    NextMacroKey(scan, ch);
     return;
   }
   uint16_t request = scan;
@@ -103,7 +103,7 @@ void GetKey(uint16_t& scan, uint8_t& ch) {
       if (ch == 0) {
         scan = console::ReadKey();
       } else if (ch == 18) {
-        if (macroState.recording && macroState.level == 1) MacroEndRecording();
+        if (macroState.recording && macroState.level == 1) CloseMacroLevel();
       } else if (ch == 27 && (machine::BiosDataArea()[kKeyboardFlags] & kCtrlFlag)) {
         abortRequested = true;
         ch = 0;
@@ -114,7 +114,7 @@ void GetKey(uint16_t& scan, uint8_t& ch) {
     machine::Halt();
   }
   if (request == kCursorNormal || request == kCursorInsert) SetCursorShape(screenState.cursorHidden);
-  if (macroState.recording) MacroRecordKey(scan, ch);
+  if (macroState.recording) RecordKey(scan, ch);
 }
 
 void FlushKeyboard() {
@@ -138,7 +138,7 @@ void ShowError(std::string_view message) {
   console::Write(message.substr(0, 80));
   if (macroState.playing) {
     console::Write(" Macro aborted.");
-    MacroAbortInnermost();
+    CloseMacroLevel();
     pendingMacro = PendingMacro{};
   }
   console::GotoXY(1, 2);

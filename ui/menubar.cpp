@@ -120,7 +120,7 @@ uint8_t MenuBar(uint16_t& selection, MenuTable items, HelpTable helps, uint16_t 
         case kScanLeft: current = static_cast<uint16_t>(current - 1); break;
         default:
           if (IsFunctionKey(scan)) {
-            StartFunctionKeyMacro(scan);
+            FunctionKeyMacro(scan);
             abortRequested = true;
           }
           break;

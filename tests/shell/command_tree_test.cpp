@@ -122,7 +122,9 @@ TEST_F(CommandTree, SequenceMenuIsRefusedForTheEsqM) {
 TEST_F(CommandTree, MenusKeepTheirLoopRules) {
   // Macro: Files shows the menu again, Execute leaves it.
   host.Type("f");
+  host.Key(' ');   // ends the listing
   host.Type("e");
+  host.Key(kEsc);  // answers the macro prompt
   MacroMenu();
   EXPECT_EQ(host.Pending(), 0u);
   // MIDI: S is seQuence (item 4); Song only by the arrows.

@@ -116,6 +116,7 @@ TEST_F(MenuBarTest, MenuWithoutHelpTableLeavesTheSecondRowAlone) {
 TEST_F(MenuBarTest, FunctionKeyAndCtrlEEndTheMenuWithAbort) {
   uint16_t selection = 1;
   host.Function(5);
+  host.Key(' ');  // answers "F5.VDM macro does not exist."
   EXPECT_EQ(Run(selection, kThree, kThree, 3), 0);
   EXPECT_TRUE(abortRequested);
   EXPECT_FALSE(pendingMacro.pending);

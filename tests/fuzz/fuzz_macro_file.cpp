@@ -1,0 +1,99 @@
+// Macro playback over an arbitrary file: the keys GetKey hands out are exactly those the file
+// format gives for the bytes, the macro closes by itself, and nothing is read out of bounds.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "ui/keys.h"
+#include "ui/macro_hooks.h"
+
+static void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+namespace {
+
+struct Event {
+  uint8_t ch;
+  uint16_t scan;
+  bool abort;
+};
+
+// The file format, decoded straight from the bytes.
+std::vector<Event> Decode(const uint8_t* data, size_t size) {
+  static constexpr uint16_t kScans[] = {72, 80, 75, 77, 71, 79};
+  std::vector<Event> events;
+  size_t i = 0;
+  while (i < size && data[i] != 26) {
+    uint8_t b = data[i++];
+    if (b != 251) {
+      events.push_back({b, 0, false});
+      continue;
+    }
+    uint8_t code = (i < size && data[i] != 26) ? data[i++] : 0;
+    if (code >= 1 && code <= 6)
+      events.push_back({0, kScans[code - 1], false});
+    else if (code == 7)
+      events.push_back({9, 15, false});
+    else
+      events.push_back({0, 0, code == 8});
+  }
+  return events;
+}
+
+std::filesystem::path WorkDir() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("vd_fuzz_macro_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(d);
+    std::filesystem::current_path(d);
+    return d;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  WorkDir();
+  {
+    std::ofstream out("FUZZ.VDM", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  static headless::HeadlessHost host;
+  machine::ResetForTests();
+  keyboard::ResetForTests();
+  dos::ResetForTests();
+  machine::SetHost(&host);
+  settings = Settings{};
+  macroState = MacroState{};
+  pendingMacro = PendingMacro{};
+  abortRequested = false;
+
+  std::vector<Event> expected = Decode(data, size);
+  pendingMacro.pending = true;
+  pendingMacro.name = "FUZZ.VDM";
+  ExecuteMacro();
+  Check(macroState.playing == !expected.empty());
+  size_t n = 0;
+  while (macroState.playing) {
+    Check(n < expected.size());
+    abortRequested = false;
+    uint16_t scan = kCursorHidden;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    Check(ch == expected[n].ch && scan == expected[n].scan && abortRequested == expected[n].abort);
+    ++n;
+  }
+  Check(n == expected.size());
+  Check(macroState.level == 0);
+  machine::SetHost(nullptr);
+  return 0;
+}

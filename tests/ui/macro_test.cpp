@@ -1,0 +1,436 @@
+// Keyboard macros: the bytes a recording writes, how playback decodes them, nesting, the
+// abort question, errors during playback, slow playback and the function-key names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "tests/support/testsupport.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/macro_hooks.h"
+
+namespace uitest {
+namespace {
+
+using namespace headless::keys;
+using Bytes = std::vector<uint8_t>;
+
+struct Event {
+  uint8_t ch;
+  uint16_t scan;
+  bool abort;
+  bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Event& e) {
+  return os << "{ch " << int(e.ch) << ", scan " << e.scan << (e.abort ? ", abort}" : "}");
+}
+
+Bytes AsBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+class MacroTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    dos::ResetForTests();
+  }
+  void TearDown() override {
+    CloseAllMacroLevels();
+    dos::ResetForTests();
+    ScreenTest::TearDown();
+  }
+  Event Next(uint16_t cursor = kCursorHidden) {
+    abortRequested = false;
+    uint16_t scan = cursor;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    return Event{ch, scan, abortRequested};
+  }
+  void Play(const std::string& name) {
+    pendingMacro.pending = true;
+    pendingMacro.name = name;
+    ExecuteMacro();
+  }
+  // Starts a recording into `name` through the Record prompt.
+  void StartRecording(std::string_view name) {
+    host.Type(name);
+    host.Key(kEnter);
+    RecordMacro();
+    ASSERT_TRUE(macroState.recording);
+  }
+  // Runs while the program waits for a key from the keyboard.
+  void WhenWaiting(std::function<void()> check) { machine::PostEvent(1000, std::move(check)); }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(MacroTest, RecordingWritesCharactersAndCursorKeysAndCtrlREndsIt) {
+  StartRecording("demo");
+  EXPECT_EQ(macroState.level, 1);
+  host.Key('B');
+  host.Extended(kRight);
+  host.Key(kEnter);
+  host.Key(kEsc);
+  host.Key(18);
+  for (int i = 0; i < 4; ++i) Next();
+  EXPECT_TRUE(macroState.recording);
+  EXPECT_EQ(Next(), (Event{18, 0, false})) << "Ctrl-R is still handed on";
+  EXPECT_FALSE(macroState.recording);
+  EXPECT_EQ(macroState.level, 0);
+  EXPECT_EQ(dir.Read("DEMO.VDM"), (Bytes{66, 251, 4, 13, 27}));
+}
+
+TEST_F(MacroTest, RecordKeyTable) {
+  struct Row {
+    const char* what;
+    std::function<void(headless::HeadlessHost&)> type;
+    Bytes bytes;
+  };
+  const Row rows[] = {
+      {"Up", [](auto& h) { h.Extended(kUp); }, {251, 1}},
+      {"Down", [](auto& h) { h.Extended(kDown); }, {251, 2}},
+      {"Left", [](auto& h) { h.Extended(kLeft); }, {251, 3}},
+      {"Right", [](auto& h) { h.Extended(kRight); }, {251, 4}},
+      {"Home", [](auto& h) { h.Extended(kHome); }, {251, 5}},
+      {"End", [](auto& h) { h.Extended(kEnd); }, {251, 6}},
+      {"PgUp is not written", [](auto& h) { h.Extended(kPgUp); }, {}},
+      {"Del is not written", [](auto& h) { h.Extended(kDel); }, {}},
+      {"F1 is not written", [](auto& h) { h.Extended(kF1); }, {}},
+      {"Shift-TAB is not written", [](auto& h) { h.Extended(kShiftTab); }, {}},
+      {"TAB", [](auto& h) { h.Key(kTab); }, {9}},
+      {"Ctrl-E", [](auto& h) { h.Key(5); }, {5}},
+      {"byte 251 typed", [](auto& h) { h.Key(251); }, {251}},
+      {"Ctrl-ESC is the abort code", [](auto& h) { h.CtrlEsc(); }, {251, 8}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove("T.VDM");
+    StartRecording("t");
+    row.type(host);
+    Next();
+    CloseAllMacroLevels();
+    EXPECT_EQ(dir.Read("T.VDM"), row.bytes);
+  }
+}
+
+TEST_F(MacroTest, PlaybackDecodesEveryCode) {
+  dir.Write("ALL.VDM", Bytes{'a', 251, 1, 251, 2, 251, 3, 251, 4, 251, 5, 251, 6, 251, 7, 251, 8,
+                             251, 9, 251, 0, 251, 251, 13, 27, 0, 'z'});
+  Play("ALL.VDM");
+  EXPECT_TRUE(macroState.playing);
+  const Event expected[] = {{'a', 0, false},  {0, 72, false}, {0, 80, false}, {0, 75, false},
+                            {0, 77, false},   {0, 71, false}, {0, 79, false}, {9, 15, false},
+                            {0, 0, true},     {0, 0, false},  {0, 0, false},  {0, 0, false},
+                            {13, 0, false},   {27, 0, false}, {0, 0, false},  {'z', 0, false}};
+  for (const Event& e : expected) EXPECT_EQ(Next(), e);
+  EXPECT_EQ(macroState.level, 0) << "closed with its last key";
+  EXPECT_FALSE(macroState.playing);
+  host.Key('k');
+  EXPECT_EQ(Next(), (Event{'k', 0, false})) << "then the keyboard again";
+}
+
+TEST_F(MacroTest, PlaybackEndsAtTheTextEndMarkOrATruncatedCode) {
+  struct Row {
+    const char* what;
+    Bytes file;
+    std::vector<Event> keys;
+  };
+  const Row rows[] = {
+      {"end mark", {'A', 'B', 26, 'C'}, {{'A', 0, false}, {'B', 0, false}}},
+      {"251 at the end", {'A', 251}, {{'A', 0, false}, {0, 0, false}}},
+      {"251 before the end mark", {251, 26, 'X'}, {{0, 0, false}}},
+      {"one byte", {'Q'}, {{'Q', 0, false}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir.Write("M.VDM", row.file);
+    Play("M.VDM");
+    for (const Event& e : row.keys) {
+      EXPECT_EQ(macroState.level, 1);
+      EXPECT_EQ(Next(), e);
+    }
+    EXPECT_EQ(macroState.level, 0);
+  }
+}
+
+TEST_F(MacroTest, EmptyFileOrOneStartingWithTheEndMarkClosesAtOnce) {
+  for (const Bytes& file : {Bytes{}, Bytes{26, 'A'}}) {
+    dir.Write("E.VDM", file);
+    Play("E.VDM");
+    EXPECT_EQ(macroState.level, 0);
+    EXPECT_FALSE(macroState.playing);
+  }
+}
+
+TEST_F(MacroTest, NestedMacrosPlayInnermostFirstAndStatusShowsTheLevel) {
+  dir.Write("OUTER.VDM", AsBytes("12"));
+  dir.Write("INNER.VDM", AsBytes("ab"));
+  Play("OUTER.VDM");
+  EXPECT_EQ(Next().ch, '1');
+  Play("INNER.VDM");
+  EXPECT_EQ(macroState.level, 2);
+  DrawStatusLines();
+  EXPECT_EQ(ScreenTest::Text(1, 2, 5), "  2 \xB1");
+  EXPECT_EQ(Next().ch, 'a');
+  EXPECT_EQ(Next().ch, 'b');
+  EXPECT_EQ(macroState.level, 1);
+  EXPECT_TRUE(macroState.playing);
+  EXPECT_EQ(Next().ch, '2');
+  EXPECT_EQ(macroState.level, 0);
+}
+
+TEST_F(MacroTest, ErrorDuringPlaybackEndsOnlyTheInnermostLevel) {
+  dir.Write("OUTER.VDM", AsBytes("kz"));
+  dir.Write("INNER.VDM", AsBytes("abc"));
+  Play("OUTER.VDM");
+  Play("INNER.VDM");
+  EXPECT_EQ(Next().ch, 'a');
+  pendingMacro.pending = true;
+  pendingMacro.name = "OTHER.VDM";
+  ShowError("Bank does not exist.");
+  EXPECT_EQ(macroState.level, 1) << "only the inner macro closed";
+  EXPECT_TRUE(macroState.playing);
+  EXPECT_FALSE(pendingMacro.pending);
+  EXPECT_TRUE(pendingMacro.name.empty());
+  EXPECT_EQ(Next().ch, 'z') << "the wait took 'k' from the outer macro";
+  EXPECT_EQ(macroState.level, 0);
+}
+
+TEST_F(MacroTest, ErrorDuringPlaybackSaysMacroAborted) {
+  dir.Write("ONE.VDM", AsBytes("ab"));
+  Play("ONE.VDM");
+  EXPECT_EQ(Next().ch, 'a');
+  WhenWaiting([&] {
+    EXPECT_EQ(ScreenTest::Text(1, 1, 37), " Bank does not exist. Macro aborted. ");
+    EXPECT_EQ(Attr(2, 1), colours.error);
+    EXPECT_EQ(ScreenTest::Text(1, 2, 27), " Hit any key to continue...");
+  });
+  host.After(5);
+  host.Key('x');
+  ShowError("Bank does not exist.");
+  EXPECT_EQ(macroState.level, 0);
+  EXPECT_EQ(host.Pending(), 0u) << "the key came from the keyboard";
+}
+
+TEST_F(MacroTest, ErrorWhileOnlyRecordingLeavesTheRecordingOpen) {
+  StartRecording("r");
+  host.Key(' ');
+  ShowError("Bank does not exist.");
+  EXPECT_TRUE(macroState.recording);
+  EXPECT_EQ(macroState.level, 1);
+  CloseAllMacroLevels();
+  EXPECT_EQ(dir.Read("R.VDM"), AsBytes(" ")) << "the key that answered the error is recorded";
+}
+
+TEST_F(MacroTest, EscDuringPlaybackAsksAndOnlyYEndsTheInnermostMacro) {
+  struct Row {
+    const char* what;
+    std::string answer;  // typed after ESC
+    uint16_t levelAfter;
+  };
+  const Row rows[] = {{"N goes on", "xn", 2}, {"n goes on", "n", 2}, {"Y ends the inner", "Y", 1}, {"y", "qy", 1}};
+  settings.slowPlayback = true;  // keys typed during playback arrive in its pauses
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir.Write("OUTER.VDM", AsBytes("12"));
+    dir.Write("INNER.VDM", AsBytes("ab"));
+    Play("OUTER.VDM");
+    Play("INNER.VDM");
+    host.After(50);  // during the pause before the first key
+    host.Key(kEsc);
+    for (char c : row.answer) host.Key(static_cast<uint8_t>(c));
+    EXPECT_EQ(Next().ch, 'a') << "the key read before the question is returned";
+    EXPECT_EQ(macroState.level, row.levelAfter);
+    EXPECT_EQ(host.Pending(), 0u);
+    EXPECT_EQ(ScreenTest::Text(1, 1, 15), " MIDI Channel: ") << "status lines redrawn";
+    CloseAllMacroLevels();
+  }
+}
+
+TEST_F(MacroTest, AbortQuestionUsesTheErrorColourAndTheNormalCursor) {
+  settings.slowPlayback = true;
+  dir.Write("M.VDM", AsBytes("ab"));
+  Play("M.VDM");
+  host.After(50);  // in the pause before the first key
+  host.Key(kEsc);
+  bool asked = false;
+  machine::PostEvent(150000, [&] {  // the question waits for its answer
+    asked = true;
+    EXPECT_EQ(ScreenTest::Text(1, 1, 21), " Abort macro [Y/N]?  ");
+    EXPECT_EQ(Attr(1, 1), colours.error);
+    EXPECT_EQ(Attr(1, 2), colours.error);
+    EXPECT_FALSE(host.CursorHidden());
+  });
+  host.After(200);
+  host.Key('n');
+  EXPECT_EQ(Next().ch, 'a');
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(host.CursorHidden());
+}
+
+TEST_F(MacroTest, OtherKeysDuringPlaybackAreThrownAway) {
+  settings.slowPlayback = true;
+  dir.Write("M.VDM", AsBytes("ab"));
+  Play("M.VDM");
+  host.After(50);
+  host.Key('z');
+  host.After(100);
+  host.Extended(kF1);
+  EXPECT_EQ(Next().ch, 'a');
+  EXPECT_EQ(Next().ch, 'b');
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(macroState.level, 0);
+}
+
+TEST_F(MacroTest, SlowPlaybackWaitsOneHundredMillisecondsBeforeEachKey) {
+  dir.Write("M.VDM", Bytes{'a', 251, 4, 'c'});
+  for (bool slow : {false, true}) {
+    SCOPED_TRACE(slow);
+    settings.slowPlayback = slow;
+    Play("M.VDM");
+    for (int i = 0; i < 3; ++i) {
+      uint64_t before = machine::Now();
+      Next();
+      EXPECT_EQ(machine::Now() - before, slow ? 100000u : 0u) << "key " << i;
+    }
+  }
+}
+
+TEST_F(MacroTest, ElevenLevelsCloseEverythingIncludingTheRecording) {
+  dir.Write("M.VDM", AsBytes("abc"));
+  StartRecording("rec");
+  for (int i = 0; i < 9; ++i) Play("M.VDM");
+  EXPECT_EQ(macroState.level, 10);
+  EXPECT_TRUE(macroState.recording && macroState.playing);
+  WhenWaiting([&] {
+    EXPECT_EQ(ScreenTest::Text(1, 1, 44), " Macros nested too deep. All macros closed. ");
+    EXPECT_EQ(macroState.level, 0);
+  });
+  host.After(5);
+  host.Key('x');
+  Play("M.VDM");
+  EXPECT_EQ(macroState.level, 0);
+  EXPECT_FALSE(macroState.recording || macroState.playing);
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(dir.Read("REC.VDM"), Bytes{}) << "keys of played macros are not recorded";
+}
+
+TEST_F(MacroTest, PlayingInsideARecordingReturnsToPlainRecording) {
+  dir.Write("M.VDM", AsBytes("ab"));
+  StartRecording("rec");
+  DrawStatusLines();
+  EXPECT_EQ(ScreenTest::Text(1, 2, 5), " REC ");
+  EXPECT_EQ(Attr(1, 2), colours.statusHighlight);
+  Play("M.VDM");
+  EXPECT_EQ(Next().ch, 'a');
+  EXPECT_EQ(Next().ch, 'b');
+  EXPECT_EQ(macroState.level, 1);
+  EXPECT_TRUE(macroState.recording);
+  EXPECT_FALSE(macroState.playing);
+  host.Key('c');
+  EXPECT_EQ(Next().ch, 'c');
+  CloseAllMacroLevels();
+  EXPECT_EQ(dir.Read("REC.VDM"), AsBytes("c"));
+}
+
+TEST_F(MacroTest, FunctionKeyNames) {
+  struct Row {
+    uint16_t scan;
+    const char* name;  // nullptr: not a function key
+  };
+  const Row rows[] = {{59, "F1"},        {68, "F10"},       {84, "SHFT-F1"},   {93, "SHFT-F10"},
+                      {94, "CTRL-F1"},   {103, "CTRL-F10"}, {104, "ALT-F1"},   {108, "ALT-F5"},
+                      {113, "ALT-F10"},  {133, "F11"},      {134, "F12"},      {135, "SHFT-F11"},
+                      {136, "SHFT-F12"}, {137, "CTRL-F11"}, {138, "CTRL-F12"}, {139, "ALT-F11"},
+                      {140, "ALT-F12"},  {58, nullptr},     {69, nullptr},     {83, nullptr},
+                      {114, nullptr},    {132, nullptr},    {141, nullptr},    {0, nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.scan);
+    Str70 name;
+    EXPECT_EQ(FunctionKeyMacroName(row.scan, name), row.name != nullptr);
+    if (row.name) {
+      EXPECT_EQ(name.str(), row.name);
+    }
+  }
+}
+
+TEST_F(MacroTest, MissingFunctionKeyMacroIsReportedWithItsFullName) {
+  settings.macroPath = "MAC\\";
+  WhenWaiting([&] { EXPECT_EQ(ScreenTest::Text(1, 1, 37), " MAC\\ALT-F5.VDM macro does not exist."); });
+  host.After(5);
+  host.Key('x');
+  FunctionKeyMacro(108);
+  EXPECT_FALSE(pendingMacro.pending);
+  FunctionKeyMacro(200);  // not a function key: nothing at all
+  EXPECT_EQ(host.Pending(), 0u);
+}
+
+TEST_F(MacroTest, FunctionKeyWhileRecordingWritesTheExecuteKeystrokes) {
+  std::filesystem::create_directory("MAC");
+  dir.Write("MAC/F3.VDM", AsBytes("xy"));
+  settings.macroPath = "MAC\\";
+  StartRecording("rec");  // into MAC\REC.VDM
+  host.Extended(61);
+  EXPECT_EQ(Next().scan, 61);
+  FunctionKeyMacro(61);
+  EXPECT_TRUE(pendingMacro.pending);
+  EXPECT_EQ(pendingMacro.name.str(), "MAC\\F3.VDM");
+  ExecuteMacro();
+  EXPECT_EQ(macroState.level, 2);
+  EXPECT_EQ(Next().ch, 'x');
+  EXPECT_EQ(Next().ch, 'y');
+  CloseAllMacroLevels();
+  Bytes expected = {5};
+  for (char c : std::string("MAC\\F3.VDM")) expected.push_back(static_cast<uint8_t>(c));
+  expected.push_back(13);
+  EXPECT_EQ(dir.Read("MAC/REC.VDM"), expected);
+}
+
+TEST_F(MacroTest, FunctionKeyDuringPlaybackDoesNothing) {
+  dir.Write("F1.VDM", AsBytes("a"));
+  dir.Write("M.VDM", AsBytes("ab"));
+  Play("M.VDM");
+  FunctionKeyMacro(59);
+  EXPECT_FALSE(pendingMacro.pending);
+}
+
+TEST_F(MacroTest, FilesThatCannotBeOpenedOrDoNotExist) {
+  struct Row {
+    const char* what;
+    const char* typed;  // the answer to the prompt
+    std::function<void()> run;
+    const char* message;
+  };
+  std::filesystem::create_directory("DIR.VDM");
+  const Row rows[] = {
+      {"record into a missing directory", "nodir\\x\r", [&] { RecordMacro(); },
+       " Error opening macro NODIR\\X.VDM."},
+      {"execute a missing file", "", [&] { Play("GONE.VDM"); }, " GONE.VDM macro does not exist."},
+      {"execute a directory", "", [&] { Play("DIR.VDM"); }, " Error opening macro DIR.VDM."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    host.Type(row.typed);
+    std::string seen;
+    WhenWaiting([&] { seen = ScreenTest::Text(1, 1, 45); });
+    host.After(5);
+    host.Key('x');
+    row.run();
+    EXPECT_EQ(seen.substr(0, std::string(row.message).size()), row.message);
+    EXPECT_EQ(macroState.level, 0);
+    EXPECT_FALSE(macroState.recording || macroState.playing);
+    EXPECT_EQ(host.Pending(), 0u);
+  }
+}
+
+TEST_F(MacroTest, RecordIsRefusedWhilePlaying) {
+  dir.Write("M.VDM", AsBytes("ab"));
+  Play("M.VDM");
+  RecordMacro();
+  EXPECT_FALSE(macroState.recording);
+  EXPECT_EQ(macroState.level, 1);
+}
+
+}  // namespace
+}  // namespace uitest
