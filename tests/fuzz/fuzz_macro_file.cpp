@@ -1,6 +1,7 @@
 // Macro playback over an arbitrary file: the keys GetKey hands out are exactly those the file
 // format gives for the bytes, the macro closes by itself, and nothing is read out of bounds.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -49,22 +50,35 @@ std::vector<Event> Decode(const uint8_t* data, size_t size) {
   return events;
 }
 
-std::filesystem::path WorkDir() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("vd_fuzz_macro_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(d);
-    std::filesystem::current_path(d);
-    return d;
+// The macro file, in a directory of its own (the process's current directory is left alone,
+// so relative corpus paths keep working), and its DOS name: C: is the host's root.
+struct FuzzMacroFile {
+  std::filesystem::path host;
+  std::string dos;
+};
+
+const FuzzMacroFile& TheMacroFile() {
+  static FuzzMacroFile file = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("vd_fuzz_macro_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    static std::filesystem::path made = dir;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    FuzzMacroFile f{dir / "FUZZ.VDM", "C:"};
+    for (char c : f.host.string()) f.dos += c == '/' ? '\\' : c;
+    return f;
   }();
-  return dir;
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WorkDir();
+  const FuzzMacroFile& file = TheMacroFile();
   {
-    std::ofstream out("FUZZ.VDM", std::ios::binary | std::ios::trunc);
+    std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   static headless::HeadlessHost host;
@@ -79,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<Event> expected = Decode(data, size);
   pendingMacro.pending = true;
-  pendingMacro.name = "FUZZ.VDM";
+  pendingMacro.name = file.dos;
   ExecuteMacro();
   Check(macroState.playing == !expected.empty());
   size_t n = 0;
