@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/envelope.h"
 #include "editor/patcheditor.h"
 #include "editor/printing.h"
 #include "library/bank_windows.h"
@@ -150,7 +151,7 @@ void PatchCommand(uint8_t key, std::string_view prompt) {
     case 'A': PatchAudition(); break;
     case 'C': PatchCopy(); break;
     case 'E': EditPatch(Current()); break;
-    case 'G': ShowError("The envelope editor is not in this version yet."); break;
+    case 'G': EditEnvelopes(Current()); break;
     case 'K': PatchKill(); break;
     case 'L': PatchListen(); break;
     case 'N': PatchName(); break;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libncurses-dev tmux)
+          clang libclang-rt-14-dev libncurses-dev tmux hershey-fonts-data)
 
 missing=()
 for p in "${packages[@]}"; do

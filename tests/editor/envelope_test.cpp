@@ -1,0 +1,267 @@
+// The envelope editor on the headless host: the curves' points for known values, stepping and
+// the limits of the values, moving between read-outs, leaving with and without saving, and the
+// text screen as it was afterwards.
+#include "editor/envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "platform/bgi.h"
+#include "tests/library/bank_fixture.h"
+
+namespace {
+
+using namespace headless::keys;
+
+class Envelopes : public banktest::BankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    envelopeEditor = EnvelopeEditorState{};
+    bgi::ResetForTests();
+    bgi::bgiState.fontDirectory = "/nonexistent";
+    bank = Make('A');
+    bank->currentPatch = 1;
+    bank->saved = 1;
+  }
+  void TearDown() override {
+    bgi::ResetForTests();
+    BankTest::TearDown();
+  }
+  void Load(const PatchParams& p) {
+    Str<6> n;
+    n = std::string_view("PNO!1 ", 6);
+    PackPatch(p, n, bank->patches[0]);
+  }
+  void Key(uint8_t ch) {
+    host.After(10);
+    host.Key(ch);
+  }
+  void Extended(uint8_t scan) {
+    host.After(10);
+    host.Extended(scan);
+  }
+  Bank* bank = nullptr;
+};
+
+// Drawing on an open graphics screen with the EGA/VGA layout: graph height 125, width 180, so
+// the zero line is y = 62, zero = 63, levelScale = 125/128 and timeScale = 36.
+class EnvelopeGraph : public Envelopes {
+ protected:
+  void SetUp() override {
+    Envelopes::SetUp();
+    int driver = bgi::kVga, mode = bgi::kVgaMed;
+    bgi::InitGraph(driver, mode, "");
+    ASSERT_EQ(bgi::GraphResult(), bgi::grOk);
+  }
+  static constexpr int kX = 100, kY = 50;  // the graph's corner
+  uint8_t At(int x, int y) { return bgi::Pixel(kX + x, kY + y); }
+};
+
+TEST_F(EnvelopeGraph, FullLevelAtTimeZeroRisesStraightAtTheTimeAxis) {
+  envelopeEditor.params[78] = 63;  // L1
+  envelopeEditor.params[83] = 0;   // T1
+  DrawEnvelope(0, kX, kY);
+  // P0 = (20, 63), P1 = (20, round(0) + 1) = (20, 1): three pixels wide around x = 20.
+  for (int y = 1; y <= 63; ++y)
+    for (int x : {19, 20, 21}) EXPECT_EQ(At(x, y), 15) << x << "," << y;
+}
+
+TEST_F(EnvelopeGraph, PointsFollowLevelsAndTimes) {
+  PatchParams& p = envelopeEditor.params;
+  p[78] = 0, p[79] = 31, p[80] = 31;  // L1 L2 L3
+  p[83] = 63, p[84] = 35, p[85] = 0, p[86] = 63;  // T1 T2 T3 T4
+  DrawEnvelope(0, kX, kY);
+  // P1 = (20 + 36, round(63 x 125/128) + 1) = (56, 63): the attack runs along y = 63.
+  // P2 = (56 + trunc(35/63 x 36) = 20, round(32 x 125/128) + 1 = 32) = (76, 32).
+  // P3 = (76, round(|31 - 64| x 125/128) + 1 = 33): one level step below L2.
+  // P4 = (76 + 0 + 10, 33) = (86, 33).
+  EXPECT_EQ(At(40, 63), 15);
+  EXPECT_EQ(At(76, 32), 15);
+  EXPECT_EQ(At(81, 33), 15);  // the sustain, rows 32 to 34
+  EXPECT_EQ(At(81, 34), 15);
+  EXPECT_EQ(At(81, 35), 0);
+  // From P4 a dotted line goes down to the zero line at x = 86: lit every other pair of rows.
+  EXPECT_EQ(At(86, 50) == 15 || At(86, 52) == 15, true);
+  // The release reaches the right edge at zero: (180, 63).
+  EXPECT_EQ(At(180, 63), 15);
+}
+
+TEST_F(EnvelopeGraph, EqualSustainAndDecayLevelsDrawOneStepApart) {
+  PatchParams& p = envelopeEditor.params;
+  p[78] = 63, p[79] = 0, p[80] = 0;
+  p[83] = 0, p[84] = 63, p[85] = 63, p[86] = 63;
+  DrawEnvelope(0, kX, kY);
+  // P2 = (56, round(63 x 125/128) + 1 = 63); P3 = (92, round(64 x 125/128) + 1 = 64).
+  // The decay from P2 to P3 falls by one row over 36 columns: its centre is at row 63 at the
+  // start and at row 64 at the end, so row 65 is lit at the end only.
+  EXPECT_EQ(At(57, 65), 0);
+  EXPECT_EQ(At(91, 65), 15);
+}
+
+TEST_F(EnvelopeGraph, LabelsAndAxes) {
+  DrawEnvelope(1, kX, kY);
+  // The zero line dashed in the axis colour, at y = 62 from x = 20: a gap within 8 pixels.
+  int lit = 0;
+  for (int x = 120; x < 136; ++x) lit += At(x, 62) == 11;
+  EXPECT_GT(lit, 0);
+  EXPECT_LT(lit, 16);
+  // "ENV2" in the title colour to the right of the graph, centred on y = 2.
+  lit = 0;
+  for (int x = 182; x < 214; ++x)
+    for (int y = 0; y < 7; ++y) lit += At(x, y) == 10;
+  EXPECT_GT(lit, 0);
+}
+
+struct ReadoutCase {
+  int k;
+  int8_t value;
+  const char* text;
+};
+constexpr ReadoutCase kReadouts[] = {
+    {1, 63, "L1=+63"}, {2, -63, "L2=-63"}, {3, 0, "L3= +0"}, {4, 5, "T1=  5"},
+    {7, 70, "T4= 6R"}, {7, 63, "T4= 63"}, {7, 127, "T4=63R"},
+};
+
+TEST(EnvelopeReadouts, ShowTheValuesInThreeCharacters) {
+  for (const ReadoutCase& c : kReadouts) {
+    PatchParams p{};
+    p[EnvelopeParam(2, c.k)] = c.value;
+    EXPECT_EQ(ReadoutValue(p, 2, c.k).view(), c.text) << c.k << " " << int{c.value};
+  }
+  EXPECT_EQ(EnvelopeParam(0, 1), 78);
+  EXPECT_EQ(EnvelopeParam(0, 4), 83);
+  EXPECT_EQ(EnvelopeParam(3, 7), 116);
+}
+
+// Keys typed into the editor, then Q, and the value of one parameter afterwards.
+struct KeyCase {
+  const char* what;
+  int param;
+  int8_t start;
+  std::vector<int> keys;  // characters, or 1000 + a scan code
+  int8_t after;
+  bool changed;
+};
+const KeyCase kKeys[] = {
+    {"+ on a level of 63", 78, 63, {'+'}, 63, false},
+    {"- on a level of -63", 78, -63, {'-'}, -63, false},
+    {"- on a time of 0", 83, 0, {1000 + kDown, 1000 + kDown, 1000 + kDown, '-'}, 0, false},
+    {"+ on a time of 63", 83, 63, {1000 + kDown, 1000 + kDown, 1000 + kDown, '+'}, 63, false},
+    {"+ on a T4 of 70", 116, 70, {1000 + kUp, '+'}, 70, false},
+    {"- on a T4 of 70", 116, 70, {1000 + kUp, '-'}, 69, true},
+    {"Home on a T4 of 70", 116, 70, {1000 + kUp, 1000 + kHome}, 63, true},
+    {"End on a level", 78, 20, {1000 + kEnd}, -63, true},
+    {"End on a time", 84, 20, {kTab, kTab, kTab, kTab, 1000 + kEnd}, 0, true},
+    {"0 on a level", 78, 20, {'0'}, 0, true},
+    {"+ on a level", 78, 20, {'+', '+'}, 22, true},
+    {"Left on envelope 2 to envelope 4", 108, 5, {1000 + kDown, 1000 + kDown, 1000 + kDown, 1000 + kDown,
+                                                  1000 + kDown, 1000 + kDown, 1000 + kDown, 1000 + kLeft, '+'},
+     6, true},
+    {"Down on T4 of envelope 4 to L1 of envelope 1", 78, 5, {1000 + kUp, 1000 + kDown, '-'}, 4, true},
+    {"Shift-Tab back from L1 of envelope 1", 116, 5, {1000 + kShiftTab, '+'}, 6, true},
+};
+
+TEST_F(Envelopes, KeysChangeTheValuesWithinTheirRanges) {
+  for (const KeyCase& c : kKeys) {
+    PatchParams p{};
+    p[c.param] = c.start;
+    envelopeEditor = EnvelopeEditorState{};
+    for (int k : c.keys) {
+      if (k >= 1000) Extended(static_cast<uint8_t>(k - 1000));
+      else Key(static_cast<uint8_t>(k));
+    }
+    Key('q');
+    bool changed = EnvelopeScreen(p, Str<6>("PNO!1 "));
+    bgi::CloseGraph();
+    EXPECT_EQ(p[c.param], c.after) << c.what;
+    EXPECT_EQ(changed, c.changed) << c.what;
+    EXPECT_EQ(host.Pending(), 0u) << c.what;
+  }
+}
+
+TEST_F(Envelopes, QuitWithoutChangeAsksNothingAndKeepsEveryByte) {
+  PatchParams p{};
+  p[78] = 10;
+  Load(p);
+  bank->patches[0].bytes[101] |= 0x80;  // a bit no parameter holds
+  Patch before = bank->patches[0];
+  PutString(5, 5, "UNDERNEATH", 0x1F);
+  uint8_t screenBefore[4000];
+  SaveRect(1, 1, 80, 25, screenBefore);
+  Key('q');
+  EditEnvelopes(bank->patches[0]);
+  EXPECT_EQ(std::memcmp(&before, &bank->patches[0], sizeof before), 0);
+  EXPECT_EQ(bank->saved, 1);
+  EXPECT_EQ(host.Pending(), 0u);
+  uint8_t screenAfter[4000];
+  SaveRect(1, 1, 80, 25, screenAfter);
+  EXPECT_EQ(std::memcmp(screenBefore, screenAfter, sizeof screenAfter), 0) << "the text screen as it was";
+  EXPECT_FALSE(bgi::bgiState.open);
+  EXPECT_EQ(machine::GetHost(), &host);
+  EXPECT_EQ(mouseState.leftKey, 13);
+  EXPECT_EQ(mouseState.rightKey, 27);
+  EXPECT_EQ(mouseState.bothKey, 0);
+}
+
+TEST_F(Envelopes, NoAfterAChangeKeepsEveryByte) {
+  PatchParams p{};
+  Load(p);
+  bank->patches[0].bytes[101] |= 0x80;
+  Patch before = bank->patches[0];
+  Key('+');
+  Key('q');
+  Key('n');  // the question's N
+  EditEnvelopes(bank->patches[0]);
+  EXPECT_EQ(std::memcmp(&before, &bank->patches[0], sizeof before), 0);
+  EXPECT_EQ(bank->saved, 1);
+  EXPECT_EQ(host.Pending(), 0u);
+}
+
+TEST_F(Envelopes, YesStoresTheChangeKeepingTheNameBytes) {
+  PatchParams p{};
+  p[78] = 10;
+  Load(p);
+  Patch before = bank->patches[0];
+  Key('+');
+  Key('q');
+  Key('y');
+  EditEnvelopes(bank->patches[0]);
+  EXPECT_EQ(UnpackPatch(bank->patches[0])[78], 11);
+  EXPECT_EQ(bank->saved, 0);
+  EXPECT_EQ(std::memcmp(before.bytes, bank->patches[0].bytes, 6), 0) << "the patch's own name bytes";
+}
+
+TEST_F(Envelopes, FailuresAtSetUpLeaveThePatch) {
+  struct Case {
+    int detected;
+    bool failInit;
+    const char* message;
+  };
+  for (Case c : {Case{0, false, "Unable to initialize graphics mode #1."},
+                 Case{bgi::kVga, true, "Unable to initialize graphics mode #2."}}) {
+    bgi::ResetForTests();
+    bgi::bgiState.detected = c.detected;
+    bgi::bgiState.failInit = c.failInit;
+    Load(PatchParams{});
+    Patch before = bank->patches[0];
+    Key(' ');  // the error's key
+    EditEnvelopes(bank->patches[0]);
+    EXPECT_EQ(std::memcmp(&before, &bank->patches[0], sizeof before), 0) << c.message;
+    EXPECT_FALSE(bgi::bgiState.open);
+    EXPECT_EQ(host.Pending(), 0u) << c.message;
+  }
+}
+
+TEST_F(Envelopes, OutOfMemoryDoesNothingElse) {
+  heap::SetLimit(100);
+  Load(PatchParams{});
+  Key(' ');
+  EditEnvelopes(bank->patches[0]);
+  EXPECT_FALSE(bgi::bgiState.open);
+  EXPECT_EQ(host.Pending(), 0u);
+}
+
+}  // namespace
