@@ -14,13 +14,13 @@
 #include "midi/mpu.h"
 #include "platform/mpu401.h"
 #include "synth/sim_transport.h"
-#include "tests/library/bank_fixture.h"
+#include "tests/library/midi_fixture.h"
 
 namespace {
 
 using namespace headless::keys;
 
-class PatchEditor : public banktest::BankTest {
+class PatchEditor : public banktest::MidiBankTest {
  protected:
   void SetUp() override {
     BankTest::SetUp();
@@ -28,14 +28,6 @@ class PatchEditor : public banktest::BankTest {
     bank = Make('A');
     bank->currentPatch = 3;
     bank->saved = 1;
-  }
-  void TearDown() override {
-    MpuRemove();
-    mpu401::Unplug();
-    mpuDriver = MpuDriver{};
-    midiTimedOut = false;
-    midiState = MidiState{};
-    BankTest::TearDown();
   }
   // The bank's patch 3 made from these parameters and the six name bytes.
   void Load(const PatchParams& p, const char* name = "PNO!1 ") {
@@ -81,14 +73,6 @@ class PatchEditor : public banktest::BankTest {
     for (int i = 0; i < 6; ++i) Key(kBackspace);
     Type(text);
     Key(kEnter);
-  }
-  synth::VirtualEsq& PlugSynth() {
-    auto sim = std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0);
-    synth::VirtualEsq& esq = sim->esq();
-    mpu401::Plug(0x330, 2, std::move(sim));
-    EXPECT_TRUE(MidiOpen());
-    MidiSetShowMessage(ShowError);
-    return esq;
   }
   Bank* bank = nullptr;
   int typed = 0;

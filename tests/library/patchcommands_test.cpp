@@ -14,23 +14,15 @@
 #include "midi/mpu.h"
 #include "platform/mpu401.h"
 #include "synth/sim_transport.h"
-#include "tests/library/bank_fixture.h"
+#include "tests/library/midi_fixture.h"
 
 namespace banktest {
 namespace {
 
 using namespace headless::keys;
 
-class PatchCommands : public BankTest {
+class PatchCommands : public MidiBankTest {
  protected:
-  void TearDown() override {
-    MpuRemove();
-    mpu401::Unplug();
-    mpuDriver = MpuDriver{};
-    midiTimedOut = false;
-    midiState = MidiState{};
-    BankTest::TearDown();
-  }
   // Keys one every 10 ms; a check runs 5 ms after the last key typed so far.
   void Key(uint8_t ch) {
     host.After(10);
@@ -52,14 +44,6 @@ class PatchCommands : public BankTest {
     std::string s = Text(2, row, 78);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
-  }
-  synth::VirtualEsq& PlugSynth() {
-    auto sim = std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0);
-    synth::VirtualEsq& esq = sim->esq();
-    mpu401::Plug(0x330, 2, std::move(sim));
-    EXPECT_TRUE(MidiOpen());
-    MidiSetShowMessage(ShowError);
-    return esq;
   }
   int typed = 0;
 };

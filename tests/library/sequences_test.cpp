@@ -15,7 +15,7 @@
 #include "platform/dos_internal.h"
 #include "platform/mpu401.h"
 #include "synth/sim_transport.h"
-#include "tests/library/bank_fixture.h"
+#include "tests/library/midi_fixture.h"
 #include "tests/support/testsupport.h"
 
 namespace banktest {
@@ -24,7 +24,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using namespace headless::keys;
 
-class Sequences : public BankTest {
+class Sequences : public MidiBankTest {
  protected:
   void SetUp() override {
     BankTest::SetUp();
@@ -33,38 +33,17 @@ class Sequences : public BankTest {
     Plug(synth::Model::kEsq1);
   }
   void TearDown() override {
-    MpuRemove();
-    mpu401::Unplug();
-    mpuDriver = MpuDriver{};
-    midiTimedOut = false;
-    midiState = MidiState{};
+    Unplug();
     dos::ResetForTests();
     dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
-    BankTest::TearDown();
+    MidiBankTest::TearDown();
   }
   void Plug(synth::Model model) {
-    MpuRemove();
-    mpuDriver = MpuDriver{};
     settings.synthModel = static_cast<uint8_t>(model);
-    auto sim = std::make_unique<synth::SimTransport>(model, 0);
-    esq = &sim->esq();
-    mpu401::Plug(0x330, 2, std::move(sim));
-    ASSERT_TRUE(MidiOpen());
-    MidiSetShowMessage(ShowError);
+    esq = &PlugSynth(model);
     AnswerErrors();
   }
-  void AnswerErrors() {
-    machine::PostEvent(20000, [this] {
-      if (++polls > 20000) return;
-      if (machine::WaitingForInput() && host.Pending() == 0 && Text(1, 2, 27) == " Hit any key to continue...") {
-        std::string s = Text(2, 1, 78);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        errors.push_back(s);
-        host.Key(kEnter);
-      }
-      AnswerErrors();
-    });
-  }
+
   static Bytes Pattern(std::size_t n, uint8_t seed) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 29);
@@ -80,8 +59,6 @@ class Sequences : public BankTest {
     return f;
   }
   synth::VirtualEsq* esq = nullptr;
-  std::vector<std::string> errors;
-  int polls = 0;
   testsupport::TempDir tmp;
 };
 

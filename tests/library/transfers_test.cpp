@@ -14,7 +14,7 @@
 #include "midi/mpu.h"
 #include "platform/mpu401.h"
 #include "synth/sim_transport.h"
-#include "tests/library/bank_fixture.h"
+#include "tests/library/midi_fixture.h"
 #include "tests/midi/recording_cable.h"
 
 namespace banktest {
@@ -47,31 +47,18 @@ class TapCable : public midi_transport::Transport {
 
 constexpr uint8_t kChannel = 2;  // MIDI channel 3
 
-class TransferTest : public BankTest {
+class TransferTest : public MidiBankTest {
  protected:
   void SetUp() override {
     BankTest::SetUp();
     Plug(synth::Model::kEsq1);
   }
-  void TearDown() override {
-    MpuRemove();
-    mpu401::Unplug();
-    mpuDriver = MpuDriver{};
-    midiTimedOut = false;
-    midiState = MidiState{};
-    BankTest::TearDown();
-  }
   void Plug(synth::Model model) {
-    MpuRemove();
-    mpuDriver = MpuDriver{};
-    midiTimedOut = false;
     settings.midiChannel = kChannel + 1;
     settings.synthModel = static_cast<uint8_t>(model);
     auto sim = std::make_unique<synth::SimTransport>(model, kChannel);
     esq = &sim->esq();
-    mpu401::Plug(0x330, 2, std::make_unique<TapCable>(std::move(sim)));
-    ASSERT_TRUE(MidiOpen());
-    MidiSetShowMessage(ShowError);
+    PlugCable(std::make_unique<TapCable>(std::move(sim)));
     AnswerErrors();
     wire.clear();
   }
@@ -85,19 +72,6 @@ class TransferTest : public BankTest {
   static Bytes KeyMessage(uint8_t code, bool esqM = false) {
     return {0xF0, 0x0F, 0x02, kChannel, static_cast<uint8_t>(esqM ? 0x0F : 0x0E), code,
             static_cast<uint8_t>(code + (esqM ? 0x10 : 0x33)), 0xF7};
-  }
-  // Every error report is answered with ENTER; its row-1 text is kept.
-  void AnswerErrors() {
-    machine::PostEvent(20000, [this] {
-      if (++polls > 20000) return;
-      if (machine::WaitingForInput() && host.Pending() == 0 && Text(1, 2, 27) == " Hit any key to continue...") {
-        std::string s = Text(2, 1, 78);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        errors.push_back(s);
-        host.Key(kEnter);
-      }
-      AnswerErrors();
-    });
   }
   static Patch Numbered(uint8_t seed) {
     Patch p;
@@ -123,8 +97,6 @@ class TransferTest : public BankTest {
   }
 
   synth::VirtualEsq* esq = nullptr;
-  std::vector<std::string> errors;
-  int polls = 0;
 };
 
 TEST_F(TransferTest, SendPatchSendsTheKeyCodeThenTheDumpLowNybbleFirst) {
@@ -234,9 +206,7 @@ class ScriptedAnswer : public TransferTest {
   void SetUp() override {
     BankTest::SetUp();
     settings.midiChannel = kChannel + 1;
-    mpu401::Plug(0x330, 2, std::make_unique<testcable::RecordingCable>());
-    ASSERT_TRUE(MidiOpen());
-    MidiSetShowMessage(ShowError);
+    PlugCable(std::make_unique<testcable::RecordingCable>());
     AnswerErrors();
   }
   // A single program answer with `pairs` nybble pairs of byte i = i, arriving after the request.

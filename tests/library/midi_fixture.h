@@ -1,0 +1,63 @@
+#pragma once
+// Screen tests with banks and an MPU-401 card at 0x330, level 2, whose cable a test plugs in:
+// the virtual ESQ-1 or a cable of its own. Error reports are answered and kept.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/mpu401.h"
+#include "synth/sim_transport.h"
+#include "tests/library/bank_fixture.h"
+#include "ui/keys.h"
+
+namespace banktest {
+
+class MidiBankTest : public BankTest {
+ protected:
+  void TearDown() override {
+    Unplug();
+    BankTest::TearDown();
+  }
+  // Takes out any cable and forgets the driver's and the MIDI layer's state.
+  static void Unplug() {
+    MpuRemove();
+    mpu401::Unplug();
+    mpuDriver = MpuDriver{};
+    midiTimedOut = false;
+    midiState = MidiState{};
+  }
+  // Puts the cable into the card and opens the MIDI layer on it, messages through ShowError.
+  static void PlugCable(std::unique_ptr<midi_transport::Transport> cable) {
+    Unplug();
+    mpu401::Plug(0x330, 2, std::move(cable));
+    ASSERT_TRUE(MidiOpen());
+    MidiSetShowMessage(ShowError);
+  }
+  // The virtual synthesizer of the model on the channel (0-15), plugged in.
+  static synth::VirtualEsq& PlugSynth(synth::Model model = synth::Model::kEsq1, uint8_t channel = 0) {
+    auto sim = std::make_unique<synth::SimTransport>(model, channel);
+    synth::VirtualEsq& esq = sim->esq();
+    PlugCable(std::move(sim));
+    return esq;
+  }
+  // Every error report is answered with ENTER from now on; its row-1 text goes into `errors`.
+  void AnswerErrors() {
+    machine::PostEvent(20000, [this] {
+      if (++polls > 20000) return;
+      if (machine::WaitingForInput() && host.Pending() == 0 && Text(1, 2, 27) == " Hit any key to continue...") {
+        std::string s = Text(2, 1, 78);
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        errors.push_back(s);
+        host.Key(headless::keys::kEnter);
+      }
+      AnswerErrors();
+    });
+  }
+
+  std::vector<std::string> errors;
+  int polls = 0;
+};
+
+}  // namespace banktest
