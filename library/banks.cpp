@@ -25,7 +25,7 @@ void FillBankStatus(BankStatusView& view) {
 
 }  // namespace
 
-bool SaveBankNotYet(BankLetter) { return false; }
+bool SaveNothing(BankLetter) { return false; }
 
 Bank* BankAt(BankLetter letter) {
   if (letter < 'A' || letter > 'Z') return nullptr;

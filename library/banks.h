@@ -29,14 +29,14 @@ struct Bank {
 // A bank's save step for OfferSave: asks the file name as Bank Save does and saves; false when
 // no name was given.
 using SaveBankStep = bool (*)(BankLetter letter);
-// Saving a bank arrives with the bank file commands; until then nothing is saved.
-bool SaveBankNotYet(BankLetter letter);
+// The step in force until the program installs the bank files' (UseBankFiles): saves nothing.
+bool SaveNothing(BankLetter letter);
 
 struct BankLibrary {
   std::array<Bank*, kBankLetters> BankTable{};  // the only owner of the bank records
   BankLetter activeBank = 0;
   uint8_t bankCount = 0;
-  SaveBankStep saveBank = SaveBankNotYet;
+  SaveBankStep saveBank = SaveNothing;
 };
 extern BankLibrary banks;
 

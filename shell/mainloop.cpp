@@ -31,9 +31,6 @@ constexpr uint8_t kSynthEsqM = 1;
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
-// Commands that arrive with later work: choosing them returns to where they were chosen.
-void NotYet(uint8_t) {}
-
 // A menu shown until ESC (or abortRequested, when it counts), each choice run by `run` with
 // the letter and the item's position.
 template <typename Run>
@@ -119,7 +116,7 @@ void BankMenu() {
       case 'S': BankSave(); break;
       case 'R': BankReceive(); break;
       case 'T': BankTransmit(); break;
-      default: NotYet(key); break;
+      default: break;
     }
   });
 }
