@@ -4,7 +4,8 @@
 command -v tmux >/dev/null 2>&1 || { echo "tmux not found: skipped"; exit 77; }
 
 work=$(mktemp -d)
-tm() { tmux -L "vd-$name-$$" -f /dev/null "$@"; }
+sock="vd-$name-$$"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -24,6 +25,14 @@ wait_for() {
 }
 
 keys() { tm send-keys -t e2e "$@"; sleep 0.2; }
+
+# Ends the tmux server of an earlier run and moves to a socket of its own for the next one, so
+# a server still on its way out is never asked to start a session.
+fresh_server() {
+  tm kill-server >/dev/null 2>&1
+  runs=$((${runs:-0} + 1))
+  sock="vd-$name-$$-$runs"
+}
 
 # An SGR mouse report: button code, column, row, M (press or motion) or m (release).
 mouse() { tm send-keys -t e2e -l "$(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "$4")"; sleep 0.3; }

@@ -9,7 +9,7 @@ name=terminal
 . "$(dirname "$0")/lib.sh"
 
 start() {
-  tm kill-server >/dev/null 2>&1
+  fresh_server
   rm -f "$work/rc" "$work/before" "$work/after"
   tm new-session -d -x 80 -y 25 -s e2e \
     "env TERM=tmux-256color COLORTERM= sh -c 'stty -g > $work/before; \"$program\"; echo \$? > $work/rc; stty -g > $work/after; sleep 60'"

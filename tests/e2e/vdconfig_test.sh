@@ -11,7 +11,7 @@ mkdir "$work/c"
 
 # Drive C: is the program's directory, so every default path reads C:\.
 start() {
-  tm kill-server >/dev/null 2>&1
+  fresh_server
   rm -f "$work/rc" "$work/before" "$work/after"
   tm new-session -d -x 80 -y 25 -s e2e -c "$work/c" \
     "env TERM=tmux-256color COLORTERM= VDESQ_DRIVE_C='$work/c' sh -c 'stty -g > $work/before; \"$program\"; echo \$? > $work/rc; stty -g > $work/after; sleep 60'"
