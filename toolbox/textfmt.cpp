@@ -73,9 +73,19 @@ Str13 GroupedNumber(uint32_t value) {
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+// "/" separates directories as "\" does, as DOS accepts it.
+constexpr std::string_view kSeparators = ":\\/";
+
+// What follows the last separator.
+static std::string_view LastPart(std::string_view path) {
+  std::size_t cut = path.find_last_of(kSeparators);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 void DefaultExt(StrRef name, std::string_view ext) {
   Trim(name);
-  if (name.size() == 0 || name.view().find('.') != std::string_view::npos) return;
+  // Only the file's own name counts: a dot in a directory (C:\MY.DIR\BANK) is no extension.
+  if (name.size() == 0 || LastPart(name.view()).find('.') != std::string_view::npos) return;
   Str255 full(name.view());
   full += '.';
   full += ext;
@@ -84,7 +94,7 @@ void DefaultExt(StrRef name, std::string_view ext) {
 
 void DefaultDir(StrRef name, std::string_view dir) {
   Trim(name);
-  if (name.size() == 0 || name.view().find_first_of(":\\") != std::string_view::npos) return;
+  if (name.size() == 0 || name.view().find_first_of(kSeparators) != std::string_view::npos) return;
   Str255 full(dir);
   full += name.view();
   name.assign(full);
@@ -94,14 +104,10 @@ void AddBackslash(StrRef dir) {
   Trim(dir);
   if (dir.size() == 0) return;
   char last = dir.view().back();
-  if (last == '\\' || last == ':') return;
+  if (kSeparators.find(last) != std::string_view::npos) return;
   Str255 full(dir.view());
   full += '\\';
   dir.assign(full);
 }
 
-Str70 FileNamePart(std::string_view path) {
-  std::size_t cut = path.find_last_of(":\\");
-  if (cut == std::string_view::npos) return path;
-  return path.substr(cut + 1);
-}
+Str70 FileNamePart(std::string_view path) { return LastPart(path); }

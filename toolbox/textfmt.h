@@ -26,12 +26,14 @@ Str13 GroupedNumber(uint32_t value);
 
 // True when the text holds "*" or "?".
 bool HasWildcards(std::string_view s);
-// Trims the name; a name that is not empty and has no "." gets "." and the extension.
+// "/" counts as a separator wherever "\" does, as DOS accepts both.
+// Trims the name; a name that is not empty and whose last part has no "." gets "." and the
+// extension (a dot in a directory, as in C:\MY.DIR\BANK, is no extension).
 void DefaultExt(StrRef name, std::string_view ext);
 // Trims the name; a name that is not empty and has neither ":" nor "\" gets the directory in
 // front.
 void DefaultDir(StrRef name, std::string_view dir);
 // Trims the directory; one that is not empty and ends in neither "\" nor ":" gets "\".
 void AddBackslash(StrRef dir);
-// What follows the last "\" or ":"; the whole path when it has neither.
+// What follows the last "\", "/" or ":"; the whole path when it has none.
 Str70 FileNamePart(std::string_view path);

@@ -122,6 +122,10 @@ TEST(FileNames, DefaultExt) {
       {"  MYBANK  ", "ESQ", "MYBANK.ESQ"},
       {"C:\\BANKS\\MYBANK", "VQS", "C:\\BANKS\\MYBANK.VQS"},
       {"NAME.", "ESQ", "NAME."},
+      // A dot in a directory is not the file's extension.
+      {"C:\\TMP\\MY.DIR\\BANK", "ESQ", "C:\\TMP\\MY.DIR\\BANK.ESQ"},
+      {"C:\\MY.DIR\\BANK.BNK", "ESQ", "C:\\MY.DIR\\BANK.BNK"},
+      {"/home/a/.config/voxdesk/SETUP", "VDM", "/home/a/.config/voxdesk/SETUP.VDM"},
   };
   for (const auto& c : cases) {
     Str70 s(c.name);
@@ -139,6 +143,7 @@ TEST(FileNames, DefaultDir) {
       {"", "C:\\BANKS\\", ""},
       {"  X.ESQ ", "B:", "B:X.ESQ"},
       {"X.ESQ", "", "X.ESQ"},
+      {"SUB/X.ESQ", "C:\\BANKS\\", "SUB/X.ESQ"},
   };
   for (const auto& c : cases) {
     Str70 s(c.name);
@@ -163,6 +168,7 @@ TEST(FileNames, AddBackslash) {
       {"   ", "", ""},
       {"  MUSIC  ", "", "MUSIC\\"},
       {"\\", "", "\\"},
+      {"C:/MUSIC/", "", "C:/MUSIC/"},
   };
   for (const auto& c : cases) {
     Str70 s(c.name);
@@ -179,6 +185,7 @@ TEST(FileNames, FileNamePart) {
       {"C:\\BANKS\\X.ESQ", "X.ESQ"}, {"A:X.ESQ", "X.ESQ"}, {"X.ESQ", "X.ESQ"},
       {"C:\\BANKS\\", ""},          {"C:", ""},           {"", ""},
       {"\\X", "X"},                 {"SUB\\A:B", "B"},    {"A:\\SUB\\DEEP\\F.VQA", "F.VQA"},
+      {"/home/a/x.esq", "x.esq"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileNamePart(c.path).view(), c.part) << c.path;
 }
