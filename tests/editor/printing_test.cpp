@@ -32,9 +32,7 @@ class PrintingTest : public BankTest {
     host.After(10);
     host.Key(kEnter);
     machine::PostEvent(5000, [this] {
-      std::string s = Text(2, 1, 78);
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-      errors.push_back(s);
+      errors.push_back(Message());
     });
   }
   std::string HostText(const std::string& relative) {

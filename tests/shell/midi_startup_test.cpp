@@ -51,9 +51,7 @@ class MidiStartup : public ShellTest {
     machine::PostEvent(20000, [this] {
       if (++polls > 2000) return;
       if (machine::WaitingForInput() && host.Pending() == 0 && Text(1, 2, 27) == " Hit any key to continue...") {
-        std::string s = Text(2, 1, 78);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        errors.push_back(s);
+        errors.push_back(Message());
         host.Key(kEnter);
       }
       AnswerErrors();

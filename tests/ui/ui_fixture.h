@@ -48,6 +48,12 @@ class ScreenTest : public ::testing::Test {
   std::string Text(int column, int row, int length) { return host.Text(column, row, length); }
   uint8_t Attr(int column, int row) { return host.Attr(column, row); }
   uint8_t Char(int column, int row) { return host.Char(column, row); }
+  // The message on row 1 (from column 2), without its trailing blanks.
+  std::string Message() {
+    std::string s = Text(2, 1, 78);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
   // True when every cell of the run has the attribute.
   bool AttrRun(int column, int row, int length, uint8_t attr) {
     for (int i = 0; i < length; ++i)
