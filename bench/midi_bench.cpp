@@ -12,9 +12,10 @@
 #include "config/settings.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/machine.h"
-#include "platform/midi_transport.h"
-#include "platform/mpu401.h"
+#include "platform/machine/machine.h"
+#include "platform/host/midi_transport.h"
+#include "platform/host/real_clock.h"
+#include "platform/machine/mpu401.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void BankDump() {
 }  // namespace
 
 int main() {
-  machine::UseRealClock();
+  host::UseRealClock();
   settings = Settings{};
   BankDump();
   ArrivalLatency();

@@ -4,8 +4,8 @@
 #include "config/cnffile.h"
 #include "config/configsettings.h"
 #include "config/settings.h"
-#include "platform/dos.h"
-#include "platform/fault.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/fault.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/textutil.h"
 

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/host/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/host/real_clock.h"
+#include "platform/host/terminal.h"
+#include "platform/machine/video.h"
 #include "toolbox/screen.h"
 #include "toolbox/window.h"
 
@@ -18,8 +19,10 @@ int main() {
   headless::HeadlessHost headlessHost;
   bool onTerminal = terminalHost != nullptr;
   machine::SetHost(onTerminal ? terminalHost.get() : static_cast<host::Host*>(&headlessHost));
-  if (!onTerminal) {
-    machine::UseVirtualClock();  // no one to watch the animation
+  if (onTerminal) {
+    host::UseRealClock();
+  } else {
+    // no one to watch the animation: the clock stays virtual
     headlessHost.Type(" ");
   }
 

@@ -4,7 +4,7 @@
 // the curves follow; the patch heard as it stands; on leaving, kept or thrown away.
 #include <cstdint>
 
-#include "editor/params.h"
+#include "formats/params.h"
 #include "formats/patch.h"
 #include "toolbox/str.h"
 

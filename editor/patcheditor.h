@@ -5,7 +5,7 @@
 // saved into the bank or thrown away.
 #include <cstdint>
 
-#include "editor/params.h"
+#include "formats/params.h"
 #include "formats/patch.h"
 #include "toolbox/str.h"
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "editor/params.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/printer.h"
+#include "formats/params.h"
+#include "platform/machine/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/printer.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "library/bank_windows.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/fault.h"
+#include "platform/machine/console.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/fault.h"
 #include "toolbox/dosfile.h"
 #include "ui/colours.h"
 #include "ui/keys.h"

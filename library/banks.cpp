@@ -4,8 +4,8 @@
 #include <new>
 
 #include "library/bank_windows.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/heap.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/menubar.h"

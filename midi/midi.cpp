@@ -3,7 +3,7 @@
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
 #include "midi/mpu.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 bool midiTimedOut = false;
 MidiState midiState;

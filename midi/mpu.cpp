@@ -1,6 +1,6 @@
 #include "midi/mpu.h"
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 MpuDriver mpuDriver;
 

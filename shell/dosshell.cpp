@@ -5,16 +5,16 @@
 
 #include "config/settings.h"
 #include "library/bank_windows.h"
-#include "platform/console.h"
-#include "platform/exec.h"
-#include "platform/heap.h"
+#include "platform/machine/console.h"
+#include "platform/dos/exec.h"
+#include "platform/machine/heap.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "shell/mainloop.h"
 
 #include "config/settings.h"
-#include "library/bank_commands.h"
-#include "library/bankcommands.h"
+#include "commands/bank_menu.h"
+#include "commands/bank_menu.h"
 #include "library/bank_windows.h"
 #include "library/banks.h"
-#include "library/patchcommands.h"
-#include "library/sequences.h"
+#include "commands/patch_menu.h"
+#include "commands/sequence_menu.h"
 #include "library/transfers.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "shell/dirlist.h"
 #include "shell/dosshell.h"
 #include "shell/menus.h"
@@ -18,7 +18,7 @@
 #include "ui/colours.h"
 #include "ui/help.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 namespace {
 

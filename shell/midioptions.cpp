@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "midi/midi.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/prompts.h"

@@ -5,8 +5,8 @@
 #include "config/settings.h"
 #include "library/bank_windows.h"
 #include "library/banks.h"
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
 #include "shell/startup.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
@@ -14,7 +14,7 @@
 #include "toolbox/window.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 #include "ui/prompts.h"
 
 namespace {

@@ -5,17 +5,18 @@
 
 #include "config/settings.h"
 #include "library/bank_windows.h"
-#include "library/bankcommands.h"
+#include "commands/bank_menu.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
 #include "library/transfers.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/mpu401.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/mpu401.h"
+#include "platform/host/midi_transport.h"
+#include "platform/machine/video.h"
 #include "shell/mainloop.h"
 #include "synth/sim_transport.h"
 #include "toolbox/screen.h"
@@ -24,7 +25,7 @@
 #include "ui/colours.h"
 #include "ui/help.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 #include "ui/menubar.h"
 
 ShellState shell;
@@ -73,7 +74,7 @@ void WaitForSpace() {
 void CheckHelpFile() { helpStatus = CheckHelpFile(settings.programPath + kHelpFileName, kVersion); }
 bool InitMidiInterface() {
   synth::RegisterSimTransport(static_cast<uint8_t>(settings.midiChannel - 1));
-  if (settings.midiInterface == 1) mpu401::PlugFromEnvironment(settings.ioAddress, settings.irqLevel);
+  if (settings.midiInterface == 1) midi_transport::PlugFromEnvironment(settings.ioAddress, settings.irqLevel);
   MidiSetShowMessage(ShowError);
   return MidiOpen();
 }

@@ -4,7 +4,7 @@
 // an unhandled fault.
 #include <cstdint>
 
-#include "platform/fault.h"
+#include "platform/machine/fault.h"
 #include "toolbox/str.h"
 
 inline constexpr const char* kVersion = "1.02a";

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/params.h"
+#include "formats/params.h"
 #include "formats/bank_file.h"
 #include "formats/sysex_bank.h"
 

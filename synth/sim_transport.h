@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/midi_transport.h"
+#include "platform/host/midi_transport.h"
 #include "synth/virtual_esq.h"
 
 namespace synth {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "toolbox/str.h"
 
 // 0 for success, 256 + the DOS error code for a failure (258 file not found, 259 path not found).

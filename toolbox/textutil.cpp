@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 void TrimRight(StrRef s) {
   std::size_t n = *s.len;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
 #include "toolbox/screen.h"
 
 const uint8_t frameSets[6][8] = {

@@ -1,8 +1,8 @@
 #include "ui/colours.h"
 
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/video.h"
 
 const DisplayModeEntry displayModes[4] = {
     {"Color", "Color", {0x06, 0x01, 0x0E, 0x4E, 0x70, 0x71, 0x74, 0x4F, 0x00, 0x0A, 0x0F}},

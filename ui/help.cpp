@@ -1,7 +1,7 @@
 #include "ui/help.h"
 
 #include "config/settings.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/str.h"
 #include "toolbox/window.h"

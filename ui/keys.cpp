@@ -1,13 +1,13 @@
 #include "ui/keys.h"
 
 #include "config/settings.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
+#include "platform/machine/console.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/mouse.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
 #include "ui/colours.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 bool abortRequested = false;
 MouseState mouseState;

@@ -5,7 +5,7 @@
 #include "toolbox/screen.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 namespace {
 

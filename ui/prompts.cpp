@@ -5,8 +5,8 @@
 #include <new>
 
 #include "config/settings.h"
-#include "platform/console.h"
-#include "platform/heap.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"

@@ -7,8 +7,8 @@
 #include "formats/bank_file.h"
 #include "formats/ensoniq_sequence.h"
 #include "formats/sysex_bank.h"
-#include "platform/dos.h"
-#include "platform/teletype.h"
+#include "platform/dos/dos.h"
+#include "platform/host/teletype.h"
 #include "toolbox/dosfile.h"
 #include "xlat/converter.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/fault.h"
+#include "platform/machine/fault.h"
 #include "toolbox/str.h"
 
 // "1" to "9" are conversions 1 to 9, "0" is conversion 10, "Q" means nothing is to be done.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/teletype.h"
+#include "platform/dos/dos.h"
+#include "platform/host/teletype.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/textutil.h"
 #include "xlat/converter.h"

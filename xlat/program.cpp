@@ -1,7 +1,7 @@
 // The program run, the command line, the menu, the help screen and the exit hook.
 #include <string>
 
-#include "platform/teletype.h"
+#include "platform/host/teletype.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 #include "xlat/converter.h"

@@ -3,9 +3,10 @@
 #include <memory>
 
 #include "config/vdconfig/vdconfig.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/machine/machine.h"
+#include "platform/host/real_clock.h"
+#include "platform/host/terminal.h"
+#include "platform/machine/video.h"
 
 int main() {
   std::unique_ptr<host::Host> terminalHost = terminal::Open();
@@ -13,6 +14,7 @@ int main() {
     std::fputs("vdconfig: needs a terminal to run in\n", stderr);
     return 1;
   }
+  host::UseRealClock();
   machine::SetHost(terminalHost.get());
   int status = VdconfigMain();
   // The last screen stays on the user's terminal, as it stayed on the PC's display.

@@ -6,7 +6,7 @@
 
 #include "config/cnffile.h"
 #include "config/vdconfig/notices.h"
-#include "platform/console.h"
+#include "platform/machine/console.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"

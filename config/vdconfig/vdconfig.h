@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/configsettings.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "toolbox/str.h"
 
 inline constexpr std::string_view kVdconfigVersion = "1.02a";

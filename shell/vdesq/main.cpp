@@ -2,10 +2,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/machine/host_interface.h"
+#include "platform/machine/machine.h"
+#include "platform/host/real_clock.h"
+#include "platform/host/terminal.h"
+#include "platform/machine/video.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::fputs("vdesq: needs a terminal to run in\n", stderr);
     return 1;
   }
+  host::UseRealClock();
   machine::SetHost(terminalHost.get());
   int status = VdesqMain(argc - 1, argv + 1);
   static host::Screen final;

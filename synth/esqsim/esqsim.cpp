@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unix_socket.h"
+#include "platform/host/unix_socket.h"
 #include "synth/demo_bank.h"
 #include "synth/virtual_esq.h"
 

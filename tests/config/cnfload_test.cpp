@@ -7,8 +7,8 @@
 
 #include "config/configsettings.h"
 #include "config/settings.h"
-#include "platform/dos.h"
-#include "platform/fault.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/fault.h"
 #include "tests/support/testsupport.h"
 
 namespace {

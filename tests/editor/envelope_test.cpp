@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/bgi.h"
+#include "platform/machine/bgi.h"
 #include "tests/library/bank_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/mpu401.h"
+#include "platform/machine/mpu401.h"
 #include "synth/sim_transport.h"
 #include "tests/library/midi_fixture.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/params.h"
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "formats/params.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
 #include "tests/library/bank_fixture.h"
 #include "tests/support/testsupport.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/host/headless.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 static void Check(bool ok) {
   if (!ok) __builtin_trap();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/params.h"
+#include "formats/params.h"
 
 namespace {
 

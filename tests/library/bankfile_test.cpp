@@ -9,8 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
 #include "tests/library/bank_fixture.h"
 #include "tests/support/testsupport.h"
 

@@ -12,7 +12,7 @@
 #include "formats/esq_sysex.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/mpu401.h"
+#include "platform/machine/mpu401.h"
 #include "synth/sim_transport.h"
 #include "tests/library/midi_fixture.h"
 #include "tests/midi/recording_cable.h"

@@ -10,8 +10,9 @@
 #include "formats/esq_sysex.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/machine.h"
-#include "platform/mpu401.h"
+#include "platform/machine/machine.h"
+#include "platform/host/midi_transport.h"
+#include "platform/machine/mpu401.h"
 #include "synth/demo_bank.h"
 #include "tests/support/run_program.h"
 #include "tests/support/testsupport.h"
@@ -25,7 +26,7 @@ bool PlugWhenListening(const std::string& socket) {
   setenv("VDESQ_MIDI", ("unix:" + socket).c_str(), 1);
   bool plugged = false;
   for (int tries = 0; tries < 1000 && !plugged; ++tries) {
-    plugged = mpu401::PlugFromEnvironment(0x330, 2);
+    plugged = midi_transport::PlugFromEnvironment(0x330, 2);
     if (!plugged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   unsetenv("VDESQ_MIDI");

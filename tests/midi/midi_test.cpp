@@ -7,8 +7,8 @@
 #include "config/settings.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/machine.h"
-#include "platform/mpu401.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/mpu401.h"
 #include "tests/midi/recording_cable.h"
 
 namespace {

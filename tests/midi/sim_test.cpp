@@ -8,8 +8,9 @@
 #include "formats/esq_sysex.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/machine.h"
-#include "platform/mpu401.h"
+#include "platform/machine/machine.h"
+#include "platform/host/midi_transport.h"
+#include "platform/machine/mpu401.h"
 #include "synth/sim_transport.h"
 #include "tests/support/testsupport.h"
 
@@ -95,11 +96,11 @@ TEST_F(WithSynth, TheEnvironmentReachesTheVirtualSynthesizer) {
       {"sim", "virtual ESQ-1"}, {"sim:esqm", "virtual ESQ-M"}, {"sim:sq80", "virtual SQ-80"}};
   for (const auto& [value, name] : cases) {
     setenv("VDESQ_MIDI", value, 1);
-    ASSERT_TRUE(mpu401::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
+    ASSERT_TRUE(midi_transport::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
     EXPECT_EQ(mpu401::Cable()->Describe(), name);
   }
   setenv("VDESQ_MIDI", "sim:dx7", 1);
-  EXPECT_FALSE(mpu401::PlugFromEnvironment(0x330, 2));
+  EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
   EXPECT_EQ(mpu401::Problem(), "VDESQ_MIDI: the virtual synthesizer is sim, sim:esq1, sim:esqm or sim:sq80.");
   unsetenv("VDESQ_MIDI");
 }
@@ -110,7 +111,7 @@ TEST_F(WithSynth, ARealSocketCarriesTheMessagesBothWays) {
   midi_transport::CablePeer peer;
   ASSERT_TRUE(peer.ListenUnix(path));
   setenv("VDESQ_MIDI", ("unix:" + path).c_str(), 1);
-  ASSERT_TRUE(mpu401::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
+  ASSERT_TRUE(midi_transport::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
   unsetenv("VDESQ_MIDI");
   ASSERT_TRUE(peer.Accept(5000));
   settings.midiChannel = 3;

@@ -9,9 +9,9 @@
 
 #include "library/bank_windows.h"
 #include "library/banks.h"
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
-#include "platform/heap.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/machine/heap.h"
 #include "shell/dosshell.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/shell/shell_fixture.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 namespace shelltest {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/mpu401.h"
+#include "platform/machine/mpu401.h"
 #include "shell/midioptions.h"
 #include "synth/sim_transport.h"
 #include "tests/shell/shell_fixture.h"

@@ -3,7 +3,7 @@
 
 #include "library/bank_windows.h"
 #include "library/banks.h"
-#include "platform/heap.h"
+#include "platform/machine/heap.h"
 #include "shell/options.h"
 #include "tests/shell/shell_fixture.h"
 

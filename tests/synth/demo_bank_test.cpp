@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "editor/params.h"
+#include "formats/params.h"
 #include "formats/patch.h"
 
 namespace {

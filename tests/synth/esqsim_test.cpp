@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unix_socket.h"
+#include "platform/host/unix_socket.h"
 #include "synth/demo_bank.h"
 #include "tests/support/run_program.h"
 #include "tests/support/testsupport.h"

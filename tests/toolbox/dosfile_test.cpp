@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/dos_internal.h"
+#include "platform/dos/dos_internal.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/video.h"
 #include "toolbox/screen.h"
 #include "toolbox/window.h"
 

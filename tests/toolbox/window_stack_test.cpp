@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/video.h"
 #include "toolbox/screen.h"
 #include "toolbox/window.h"
 

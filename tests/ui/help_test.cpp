@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/help.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 namespace uitest {
 namespace {

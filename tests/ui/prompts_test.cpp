@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/ui_fixture.h"
 

@@ -6,18 +6,18 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/heap.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/host/headless.h"
+#include "platform/machine/heap.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/mouse.h"
+#include "platform/machine/video.h"
 #include "toolbox/screen.h"
 #include "toolbox/window.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
-#include "ui/macro_hooks.h"
+#include "ui/macros.h"
 
 namespace uitest {
 

@@ -10,11 +10,11 @@
 
 #include "config/vdconfig/notices.h"
 #include "config/vdconfig/vdconfig.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/machine/console.h"
+#include "platform/dos/dos.h"
+#include "platform/host/headless.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/video.h"
 #include "tests/support/testsupport.h"
 #include "toolbox/screen.h"
 

@@ -1,0 +1,276 @@
+#include "commands/bank_menu.h"
+
+#include <cstring>
+
+#include "editor/printing.h"
+#include "library/bank_windows.h"
+#include "config/settings.h"
+#include "library/bankfile.h"
+#include "platform/machine/console.h"
+#include "platform/machine/heap.h"
+#include "toolbox/dosfile.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/menubar.h"
+#include "ui/prompts.h"
+
+namespace {
+
+constexpr std::size_t kEditedCommentLength = 68;
+
+void Message(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+  Str255 m(a);
+  m += b;
+  m += c;
+  ShowError(m);
+}
+
+int PatchAfterAscending(const void* a, const void* b) {
+  return PatchAfter(*static_cast<const Patch*>(a), *static_cast<const Patch*>(b), false) ? 1 : 0;
+}
+int PatchAfterDescending(const void* a, const void* b) {
+  return PatchAfter(*static_cast<const Patch*>(a), *static_cast<const Patch*>(b), true) ? 1 : 0;
+}
+
+std::string_view NameBytes(const Patch& p) {
+  return std::string_view(reinterpret_cast<const char*>(p.bytes), patchNameSize);
+}
+
+void EditComment(Bank& bank) {
+  ClearTopLines(colours.status);
+  console::Write(" Comment: ");
+  Str<kEditedCommentLength> text(bank.comment.view().substr(0, kEditedCommentLength));
+  TrimRight(text);
+  if (!EditLine(text, true, colours.menuNormal, kEditedCommentLength)) return;
+  std::memset(bank.comment.ch, ' ', kBankCommentSize);
+  std::memcpy(bank.comment.ch, text.ch, text.size());
+  bank.comment.len = kBankCommentSize;
+  bank.saved = 0;
+}
+
+void EditPatchName(Bank& bank) {
+  ClearTopLines(colours.status);
+  console::Write(" Which patch name do you wish to edit [1-40]? ");
+  Str<2> number;
+  if (!EditLine(number, true, colours.menuNormal, 2) || number.empty()) return;
+  int n = 0;
+  for (char c : number.view()) {
+    if (c < '0' || c > '9') return;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > kPatchesPerBank) return;
+  Patch& patch = bank.patches[n - 1];
+  ClearTopLines(colours.status);
+  console::Write(" New patch name: ");
+  Str<6> name = PatchName(patch);
+  TrimRight(name);
+  if (!EditLine(name, true, colours.menuNormal, 6)) return;
+  UpperCase(name);
+  PadRight(name, patchNameSize);
+  std::memcpy(patch.bytes, name.ch, patchNameSize);
+  bank.saved = 0;
+}
+
+}  // namespace
+
+bool PatchAfter(const Patch& a, const Patch& b, bool descending) {
+  int c = descending ? CompareText(NameBytes(b), NameBytes(a)) : CompareText(NameBytes(a), NameBytes(b));
+  return c > 0;
+}
+
+void SortPatches(Bank& bank, bool descending) {
+  SortArray(bank.patches, kPatchesPerBank, sizeof(Patch), descending ? PatchAfterDescending : PatchAfterAscending);
+}
+
+void BankLoad() {
+  BankLetter letter = banks.activeBank;
+  if (!BankAt(letter)) {
+    ShowError("Bank has not been created.");
+    return;
+  }
+  ClearTopLines(colours.status);
+  if (!OfferSave(letter)) return;
+  Str70 name;
+  AskFileName(name, FileNameKind::BankLoad);
+  if (name.empty()) return;
+  if (FileExists(name))
+    LoadBankFile(letter, name);
+  else
+    Message(name, " file does not exist.");
+}
+
+void BankSave() {
+  if (!BankAt(banks.activeBank)) {
+    ShowError("Bank has not been created.");
+    return;
+  }
+  AskAndSaveBank(banks.activeBank);
+}
+
+void BankCopy() {
+  if (banks.bankCount <= 1) {
+    ShowError("Need two banks in memory for Bank Copy to work.");
+    return;
+  }
+  BankLetter source = ChooseBank("Choose source bank", false);
+  if (!source) return;
+  BankLetter destination = ChooseBank("Choose destination bank", false);
+  if (source == destination) {
+    ShowError("Source and destination banks are the same.");
+    return;
+  }
+  Bank* from = BankAt(source);
+  Bank* to = BankAt(destination);
+  if (!from || !to) return;
+  Str80 question = "Copy bank [";
+  question += source;
+  question += "] to bank [";
+  question += destination;
+  question += "]?";
+  if (AskYesNo(question) != 'Y') return;
+  to->comment.len = from->comment.len;
+  std::memcpy(to->comment.ch, from->comment.ch, from->comment.len);
+  to->fileName.clear();
+  for (int i = 0; i < kPatchesPerBank; ++i) to->patches[i] = from->patches[i];
+  to->saved = 0;
+  BankLetter old = banks.activeBank;
+  banks.activeBank = destination;
+  SwitchActiveWindow(old, destination);
+  ShowBank(destination);
+}
+
+void BankDestroy() {
+  BankLetter letter = banks.activeBank;
+  Bank* bank = BankAt(letter);
+  if (!bank) return;
+  if (AskYesNo("Destroy bank?") != 'Y' || !OfferSave(letter)) return;
+  for (Patch& p : bank->patches) p = Patch{};
+  bank->saved = 1;
+  ShowBank(letter);
+}
+
+void BankEdit() {
+  BankLetter letter = banks.activeBank;
+  Bank* bank = BankAt(letter);
+  if (!bank) return;
+  Window* w = NewWindow(1, 7, 79, 25, colours.mainText, false);
+  if (!w) {
+    ShowError("Out of memory.");
+    return;
+  }
+  SetFrame(w, "", colours.mainText, 0);
+  OpenWindow(w);
+  static constexpr std::string_view items[2] = {"Comment", "Patch"};
+  static constexpr std::string_view helps[2] = {"[Bank][Edit] Edit comment field", "[Bank][Edit] Edit the name of a patch"};
+  uint16_t selection = 1;
+  for (;;) {
+    ActivateTopWindow();
+    BankReport(true, {}, letter);
+    uint8_t key = MenuBar(selection, items, helps, 2, 2, 1, 78, colours.menuNormal, colours.highlight, colours.status);
+    if (key == 0 || abortRequested) break;
+    if (key == 'C') EditComment(*bank);
+    if (key == 'P') EditPatchName(*bank);
+    if (abortRequested) break;
+  }
+  DisposeWindow(w);
+  if (!bank->saved) ShowBank(letter);
+}
+
+void BankOrder() {
+  BankLetter letter = banks.activeBank;
+  Bank* bank = BankAt(letter);
+  if (!bank) return;
+  static constexpr std::string_view items[2] = {"Ascending", "Descending"};
+  static constexpr std::string_view helps[2] = {"[Bank][Sort] Sort patch names in ascending (A to Z) order",
+                                                "[Bank][Sort] Sort patch names in descending (Z to A) order"};
+  uint16_t selection = 1;
+  uint8_t key = MenuBar(selection, items, helps, 2, 2, 1, 78, colours.menuNormal, colours.highlight, colours.status);
+  if (key != 'A' && key != 'D') return;
+  ClearTopLines(colours.status);
+  console::Write(" Sorting...");
+  SortPatches(*bank, key == 'D');
+  bank->saved = 0;
+  ShowBank(letter);
+}
+
+void BankPrint() {
+  if (BankAt(banks.activeBank)) PrintBank(banks.activeBank);
+}
+
+void LoadStartupBank(std::string_view fileName) {
+  Str70 name(fileName);
+  DefaultExt(name, "ESQ");
+  DefaultDir(name, settings.bankPath);
+  if (!FileExists(name)) {
+    Message(name, " file not found.");
+    return;
+  }
+  BankLetter letter = 0;
+  if (!BankAt(banks.activeBank)) {
+    letter = BankAt('A') ? 0 : 'A';
+  }
+  if (!letter) {
+    if (banks.bankCount == kBankLetters) {
+      ShowError("No available banks.");
+      return;
+    }
+    for (BankLetter l = 'A'; l <= 'Z' && !letter; ++l)
+      if (!BankAt(l)) letter = l;
+  }
+  if (CreateActiveBank(letter)) LoadBankFile(letter, name);
+}
+
+void BankNew() {
+  BankLetter letter = ChooseBank("[Bank][New] Choose bank to create", true);
+  if (!letter) return;
+  if (heap::MaxAvail() <= kNewBankMemory) {
+    ShowError("Out of memory.");
+    return;
+  }
+  CreateActiveBank(letter);
+}
+
+bool CreateActiveBank(BankLetter letter) {
+  BankLetter old = banks.activeBank;
+  SwitchActiveWindow(old, 0);
+  banks.activeBank = letter;
+  if (CreateBank(letter)) return true;
+  // The record itself found no room after all: nothing was made, the old bank stays active.
+  banks.activeBank = old;
+  SwitchActiveWindow(0, old);
+  ShowError("Out of memory.");
+  return false;
+}
+
+void BankKill() {
+  BankLetter letter = ChooseBank("[Bank][Kill] Choose bank to kill", false);
+  if (letter < 'A' || letter > 'Z') return;
+  if (!BankAt(letter)) {
+    ShowError("Bank does not exist.");
+    return;
+  }
+  Str<16> question = "Kill bank [";
+  question += letter;
+  question += "]?";
+  if (AskYesNo(question) != 'Y' || !OfferSave(letter)) return;
+  DestroyBank(letter);
+  if (letter == banks.activeBank) {
+    if (banks.bankCount > 0)
+      CycleBank(banks.activeBank, CycleDirection::NextWithoutRedraw);
+    else
+      banks.activeBank = 0;
+  }
+  DrawBankIndicator();
+}
+
+void BankJump() {
+  BankLetter letter = ChooseBank("Choose bank to jump to", false);
+  if (letter < 'A' || letter > 'Z' || !BankAt(letter)) return;
+  BankLetter old = banks.activeBank;
+  banks.activeBank = letter;
+  SwitchActiveWindow(old, letter);
+  ShowBank(letter);
+}

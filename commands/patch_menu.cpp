@@ -1,0 +1,163 @@
+#include "commands/patch_menu.h"
+
+#include <cstring>
+#include <string>
+
+#include "editor/envelope.h"
+#include "editor/patcheditor.h"
+#include "editor/printing.h"
+#include "library/bank_windows.h"
+#include "library/banks.h"
+#include "library/transfers.h"
+#include "platform/machine/console.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
+#include "ui/colours.h"
+#include "ui/keys.h"
+#include "ui/menubar.h"
+#include "ui/prompts.h"
+
+namespace {
+
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+
+Bank* Active() { return BankAt(banks.activeBank); }
+Patch& Current() { return Active()->patches[Active()->currentPatch - 1]; }
+
+void Message(std::string_view text) {
+  ClearTopLines(colours.status);
+  console::Write(text);
+}
+
+// "A7", "B12": the letter and the number without leading blanks.
+Str<4> PatchPlace(BankLetter letter, uint8_t patch) {
+  Str<4> place;
+  place += letter;
+  place += std::to_string(patch);
+  return place;
+}
+
+void Changed(BankLetter letter) {
+  BankAt(letter)->saved = 0;
+  ShowBank(letter);
+}
+
+}  // namespace
+
+uint8_t SelectPatch() {
+  PutString(1, 2, " Use the [TAB] and [ARROW KEYS] to change patch and [ENTER] to select it.", colours.status);
+  int column = console::WhereX(), row = console::WhereY();
+  for (;;) {
+    Bank* bank = Active();
+    uint8_t old = bank ? bank->currentPatch : 0;
+    DrawBankIndicator();
+    console::GotoXY(column, row);
+    uint16_t scan = kCursorNormal;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    if (abortRequested) return 0;
+    if (ch == kTab) {
+      CycleBank(banks.activeBank, CycleDirection::Next);
+    } else if (ch == 0 && scan == kScanShiftTab) {
+      CycleBank(banks.activeBank, CycleDirection::Previous);
+    } else if (bank && scan >= kScanHome && scan <= kScanDown) {
+      MovePatchCursor(bank->currentPatch, scan);
+      MoveHighlight(banks.activeBank, bank->currentPatch, old);
+    }
+    if (ch == kEnter || ch == kEsc) return ch;
+  }
+}
+
+void PatchAudition() {
+  Str80 text = " Auditioning ";
+  text += ::PatchName(Current());
+  text += "...";
+  Message(text);
+  AuditionPatch(Current());
+}
+
+void PatchListen() {
+  Message(" Listening to patch.  Press any key to return...");
+  ListenPatch(Current());
+}
+
+void PatchCopy() {
+  BankLetter source = banks.activeBank;
+  uint8_t sourcePatch = Active()->currentPatch;
+  Message(" Choose destination patch... ");
+  if (SelectPatch() != kEnter) return;
+  BankLetter destination = banks.activeBank;
+  uint8_t destinationPatch = Active()->currentPatch;
+  if (source == destination && sourcePatch == destinationPatch) {
+    ShowError("Source and destination patches are the same.");
+    return;
+  }
+  Str80 question = "Copy patch [";
+  question += PatchPlace(source, sourcePatch);
+  question += "] to [";
+  question += PatchPlace(destination, destinationPatch);
+  question += "]? ";
+  if (AskYesNo(question) == 'Y') {
+    BankAt(destination)->patches[destinationPatch - 1] = BankAt(source)->patches[sourcePatch - 1];
+    Changed(destination);
+  }
+  SwitchActiveWindow(source, banks.activeBank);
+}
+
+void PatchKill() {
+  Str80 question = "Erase patch [";
+  question += PatchPlace(banks.activeBank, Active()->currentPatch);
+  question += "]? ";
+  if (AskYesNo(question) != 'Y') return;
+  std::memset(Current().bytes, 0, patchSize);
+  Changed(banks.activeBank);
+}
+
+void PatchName() {
+  Str<patchNameSize> text = ::PatchName(Current());
+  TrimRight(text);
+  Message(" New patch name: ");
+  if (!EditLine(text, true, colours.menuNormal, patchNameSize)) return;
+  UpperCase(text);
+  PadRight(text, patchNameSize);
+  std::memcpy(Current().bytes, text.ch, patchNameSize);
+  Changed(banks.activeBank);
+}
+
+void PatchReceive() {
+  Patch buffer = Current();
+  if (!ReceivePatch(buffer)) return;
+  Current() = buffer;
+  Changed(banks.activeBank);
+}
+
+void PatchTransmit() { SendPatch(Current()); }
+
+void PatchCommand(uint8_t key, std::string_view prompt) {
+  if (!Active()) {
+    ShowError(key == 'R' ? "Bank does not exist." : "Patch does not exist.");
+    return;
+  }
+  ClearTopLines(colours.status);
+  if (key != 'L') {
+    PutString(1, 1, prompt, colours.menuNormal);
+    console::GotoXY(static_cast<int>(prompt.size()) + 1, 1);
+  }
+  if (SelectPatch() != kEnter) return;
+  switch (key) {
+    case 'A': PatchAudition(); break;
+    case 'C': PatchCopy(); break;
+    case 'E': EditPatch(Current()); break;
+    case 'G': EditEnvelopes(Current()); break;
+    case 'K': PatchKill(); break;
+    case 'L': PatchListen(); break;
+    case 'N': PatchName(); break;
+    case 'P': PrintPatch(Current()); break;
+    case 'R': PatchReceive(); break;
+    case 'T': PatchTransmit(); break;
+    default: break;
+  }
+}

@@ -1,0 +1,279 @@
+// Files by handle: create, open, read, write, seek, close; delete, rename, attributes.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos/dos_internal.h"
+
+namespace dos {
+
+using namespace internal;
+
+namespace {
+
+constexpr uint16_t kStdout = 1;
+constexpr uint16_t kStderr = 2;
+
+OpenFile* FileOf(uint16_t handle) {
+  if (handle < kFirstHandle) return nullptr;
+  std::size_t i = handle - kFirstHandle;
+  if (i >= state.files.size() || !state.files[i].used) return nullptr;
+  return &state.files[i];
+}
+
+// Takes `f` into the handle table; closes its descriptor when the table is full.
+Error NewHandle(OpenFile f, uint16_t& handle) {
+  std::size_t i = 0;
+  while (i < state.files.size() && state.files[i].used) ++i;
+  if (i == kMaxFiles) {
+    ::close(f.fd);
+    if (f.replacement) ::unlink(f.tempPath.c_str());
+    return kTooManyOpenFiles;
+  }
+  if (i == state.files.size()) state.files.emplace_back();
+  f.used = true;
+  state.files[i] = std::move(f);
+  handle = static_cast<uint16_t>(i + kFirstHandle);
+  return kOk;
+}
+
+bool Writable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// What an error of fsync or close means for data that has not reached the disk.
+Error FlushError(int error) {
+  if (error == EIO || error == ENOSPC || error == EDQUOT) return kWriteFault;
+  return ErrorFromErrno(error, true);
+}
+
+// The file a create reaches: checks that a new file may stand there.
+Error CreateTarget(const char* name, uint8_t attributes, std::string& path) {
+  if (attributes & (kDirectory | kVolumeLabel)) return kAccessDenied;
+  Resolved r = Resolve(name);
+  if (r.error) return r.error;
+  if (r.isRoot) return kPathNotFound;
+  path = r.Path();
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return kAccessDenied;
+    if (!Writable(path)) return kAccessDenied;
+  }
+  return kOk;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+Error Create(const char* name, uint8_t attributes, uint16_t& handle) {
+  std::string path;
+  if (Error e = CreateTarget(name, attributes, path)) return e;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return ErrorFromErrno(errno, true);
+  if (attributes & kReadOnly) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & 07555);
+  }
+  OpenFile f;
+  f.fd = fd;
+  f.access = kReadWriteAccess;
+  return NewHandle(std::move(f), handle);
+}
+
+Error CreateReplacement(const char* name, uint8_t attributes, uint16_t& handle) {
+  std::string target;
+  if (Error e = CreateTarget(name, attributes, target)) return e;
+  mode_t mode = NewFileMode();
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Replace the file the link leads to, not the link.
+    char buf[PATH_MAX];
+    if (::realpath(target.c_str(), buf)) target = buf;
+  }
+  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  if (attributes & kReadOnly) mode &= 07555;
+
+  std::string dir = DirectoryOf(target);
+  std::string temp = dir + (dir == "/" ? "." : "/.") + target.substr(target.rfind('/') + 1) + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrorFromErrno(errno, true);
+  ::fchmod(fd, mode);
+  OpenFile f;
+  f.fd = fd;
+  f.access = kReadWriteAccess;
+  f.replacement = true;
+  f.tempPath = temp;
+  f.targetPath = target;
+  return NewHandle(std::move(f), handle);
+}
+
+Error Open(const char* name, uint8_t accessMode, uint16_t& handle) {
+  uint8_t access = accessMode & 7;  // the sharing and inheritance bits do not matter here
+  if (access > kReadWriteAccess) return kInvalidAccessCode;
+  Resolved r = Resolve(name);
+  if (r.error) return r.error;
+  if (r.isRoot) return kAccessDenied;
+  if (r.host.empty()) return kFileNotFound;
+  std::string path = r.Path();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return kAccessDenied;
+  int flags = access == kReadAccess ? O_RDONLY : access == kWriteAccess ? O_WRONLY : O_RDWR;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ErrorFromErrno(errno, true);
+  OpenFile f;
+  f.fd = fd;
+  f.access = access;
+  return NewHandle(std::move(f), handle);
+}
+
+Error Close(uint16_t handle) {
+  if (handle == kStdout || handle == kStderr) return kOk;  // the terminal stays open
+  OpenFile* f = FileOf(handle);
+  if (!f) return kInvalidHandle;
+  OpenFile file = std::move(*f);
+  *f = OpenFile{};
+  if (!file.replacement) return ::close(file.fd) == 0 ? kOk : ErrorFromErrno(errno, true);
+
+  Error e = file.failure;
+  if (!e && ::fsync(file.fd) != 0) e = FlushError(errno);
+  if (::close(file.fd) != 0 && !e) e = FlushError(errno);
+  if (!e && ::rename(file.tempPath.c_str(), file.targetPath.c_str()) != 0) e = ErrorFromErrno(errno, true);
+  if (e) {
+    ::unlink(file.tempPath.c_str());
+    return e;
+  }
+  int dir = ::open(DirectoryOf(file.targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // make the rename itself durable; a failure here loses nothing
+    ::close(dir);
+  }
+  return kOk;
+}
+
+Error Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (handle == kStdout || handle == kStderr) return kAccessDenied;
+  OpenFile* f = FileOf(handle);
+  if (!f) return kInvalidHandle;
+  if (f->access == kWriteAccess) return kAccessDenied;
+  auto* p = static_cast<uint8_t*>(buffer);
+  uint16_t total = 0;
+  while (total < count) {
+    ssize_t n = ::read(f->fd, p + total, count - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EIO ? kReadFault : ErrorFromErrno(errno, true);
+    if (n == 0) break;
+    total = static_cast<uint16_t>(total + n);
+  }
+  done = total;
+  return kOk;
+}
+
+Error Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenFile* f = FileOf(handle);
+  int fd = handle == kStdout || handle == kStderr ? handle : f ? f->fd : -1;
+  if (fd < 0) return kInvalidHandle;
+  if (f && f->access == kReadAccess) return kAccessDenied;
+  if (f && f->failure) return f->failure;  // a replacement that failed stays failed
+  if (count == 0) {
+    // Writing nothing cuts (or extends) the file at the current position, as on DOS.
+    if (!f) return kOk;
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(fd, at) != 0) return ErrorFromErrno(errno, true);
+    return kOk;
+  }
+  auto* p = static_cast<const uint8_t*>(buffer);
+  uint16_t total = 0;
+  while (total < count) {
+    long n = hostWrite(fd, p + total, count - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // disk full: a short count
+    if (n < 0) {
+      Error e = errno == EIO ? kWriteFault : ErrorFromErrno(errno, true);
+      if (f) f->failure = e;
+      return e;
+    }
+    if (n == 0) break;
+    total = static_cast<uint16_t>(total + n);
+  }
+  done = total;
+  if (total < count && f && f->replacement) f->failure = kWriteFault;
+  return kOk;
+}
+
+Error Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return kInvalidHandle;
+  if (origin > kFromEnd) return kInvalidFunction;
+  int whence = origin == kFromStart ? SEEK_SET : origin == kFromCurrent ? SEEK_CUR : SEEK_END;
+  off_t at = ::lseek(f->fd, offset, whence);
+  if (at < 0) return ErrorFromErrno(errno, true);
+  position = at > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
+  return kOk;
+}
+
+Error Delete(const char* name) {
+  Resolved r = Resolve(name);
+  if (r.error) return r.error;
+  if (r.isRoot) return kAccessDenied;
+  if (r.host.empty()) return kFileNotFound;
+  std::string path = r.Path();
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (!S_ISLNK(st.st_mode) && !Writable(path)) return kAccessDenied;  // read-only, as on DOS
+  return ::unlink(path.c_str()) == 0 ? kOk : ErrorFromErrno(errno, true);
+}
+
+Error Rename(const char* from, const char* to) {
+  Resolved a = Resolve(from);
+  if (a.error) return a.error;
+  if (a.isRoot) return kAccessDenied;
+  if (a.host.empty()) return kFileNotFound;
+  Resolved b = Resolve(to);
+  if (b.error) return b.error;
+  if (b.isRoot) return kAccessDenied;
+  if (a.drive != b.drive) return kNotSameDevice;
+  if (!b.host.empty() && b.Path() != a.Path()) return kAccessDenied;  // the new name is taken
+  std::string target = b.dir + (b.dir == "/" ? "" : "/") + b.last;
+  return ::rename(a.Path().c_str(), target.c_str()) == 0 ? kOk : ErrorFromErrno(errno, true);
+}
+
+Error GetAttributes(const char* name, uint8_t& attributes) {
+  Resolved r = Resolve(name);
+  if (r.error) return r.error;
+  if (r.isRoot) {
+    attributes = kDirectory;
+    return kOk;
+  }
+  if (r.host.empty()) return kFileNotFound;
+  std::string path = r.Path();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
+  attributes = AttributesOf(path, r.host, S_ISDIR(st.st_mode));
+  return kOk;
+}
+
+Error GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return kInvalidHandle;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return ErrorFromErrno(errno, true);
+  PackDateTime(static_cast<long long>(st.st_mtime), time, date);
+  return kOk;
+}
+
+}  // namespace dos

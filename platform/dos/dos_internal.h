@@ -1,0 +1,113 @@
+#pragma once
+// Shared state and helpers of the DOS layer (platform only, and the platform's tests).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+namespace dos::internal {
+
+// One open file. Handles are the index into DosState::files plus kFirstHandle.
+struct OpenFile {
+  bool used = false;
+  int fd = -1;
+  uint8_t access = kReadAccess;
+  // Replacement files: the data goes to `tempPath` until Close renames it over `targetPath`.
+  bool replacement = false;
+  std::string tempPath;
+  std::string targetPath;
+  Error failure = kOk;  // first failed or short write of a replacement
+};
+
+// One directory search, kept from FindFirst to the last FindNext.
+struct FoundEntry {
+  std::string name;  // as listed: 8.3 upper case or an alias
+  uint8_t attribute = 0;
+  uint16_t time = 0;
+  uint16_t date = 0;
+  uint32_t size = 0;
+};
+struct Search {
+  std::vector<FoundEntry> entries;
+};
+
+struct DosState {
+  bool drivesLoaded = false;
+  std::string driveRoot[26];  // host directory of each drive ("/" or no trailing "/"), "" unmapped
+  // Current directory below the root, host names joined by "/". For C: only a remembered
+  // spelling of the host's working directory, used while it still leads there.
+  std::string driveDir[26];
+  uint8_t currentDrive = 2;
+  std::vector<OpenFile> files;
+  TransferArea defaultArea{};
+  TransferArea* area = nullptr;
+  std::map<uint32_t, Search> searches;
+  uint32_t nextSearch = 1;
+  // Aliases once given out, by host path, so that a name keeps its alias while the program runs.
+  std::map<std::string, std::string> aliases;
+};
+extern DosState state;
+
+inline constexpr uint16_t kFirstHandle = 5;
+inline constexpr std::size_t kMaxFiles = 100;
+inline constexpr std::size_t kMaxSearches = 64;
+
+// DOS error for a host errno; ENOENT means a missing file when its directory exists.
+Error ErrorFromErrno(int error, bool directoryExists);
+
+// The host write call, replaceable by tests (returns bytes written, or -1 with errno set).
+using WriteFunction = long (*)(int fd, const void* data, unsigned long count);
+extern WriteFunction hostWrite;
+long DefaultHostWrite(int fd, const void* data, unsigned long count);
+
+// True when the process runs with root's rights (file permissions do not stop it).
+bool RunningAsRoot();
+// Sets (or with nullptr removes) a host environment variable; for tests of the drive mapping.
+void SetHostVariable(const char* name, const char* value);
+
+// --- names (dos_names.cpp) ---
+
+// The DOS form of a host name when it fits 8.3 (upper-cased), else "".
+std::string ShortForm(std::string_view host);
+// One host directory's entries (without "." and "..") in byte order of their host names, with
+// the DOS name each is listed under.
+struct NamedEntry {
+  std::string host;
+  std::string dos;
+};
+std::vector<NamedEntry> ListNames(const std::string& hostDir);
+// Upper case of ASCII letters.
+std::string Upper(std::string_view s);
+
+// A DOS name taken apart and matched to the host.
+struct Resolved {
+  Error error = kOk;
+  int drive = 2;             // 0 = A:
+  std::string dir;           // host directory that holds the last component
+  std::vector<std::string> parts;  // host components of `dir` below the drive root
+  std::string last;          // last component as typed ("" when the name is a directory itself)
+  std::string host;          // host name matched for `last`, "" when there is none
+  bool isRoot = false;       // the name is the drive's root directory
+  std::string Path() const;  // full host path (dir + "/" + host, or dir + "/" + last)
+};
+// Resolves every component; the last one may be missing (host stays "").
+Resolved Resolve(const char* name);
+// Matches one component in a host directory: exact case first, then the listed DOS names,
+// then host names without regard to case (first in byte order). "" when nothing matches.
+std::string MatchComponent(const std::string& hostDir, std::string_view typed);
+// Loads the drive mapping from the environment when needed.
+void LoadDrives();
+// Host directory of a drive's current directory, and its components below the root.
+bool CurrentDirOf(int drive, std::string& hostDir, std::vector<std::string>& parts);
+bool HasWildcards(std::string_view s);
+// The attributes a host entry shows: directory, or archive (and read-only when it cannot be
+// written); hidden when its host name starts with ".".
+uint8_t AttributesOf(const std::string& path, std::string_view hostName, bool directory);
+
+// --- time ---
+void PackDateTime(long long seconds, uint16_t& time, uint16_t& date);
+
+}  // namespace dos::internal

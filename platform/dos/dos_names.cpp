@@ -1,0 +1,283 @@
+// DOS names over host names: drive mapping, 8.3 forms and aliases, resolution of a path.
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "platform/dos/dos_internal.h"
+
+namespace dos::internal {
+namespace {
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string r = dir;
+  if (r.empty() || r.back() != '/') r += '/';
+  r += name;
+  return r;
+}
+
+std::string Canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!realpath(path.c_str(), buf)) return "";
+  return buf;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Characters DOS allows in a name besides letters and digits.
+bool IsNameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// The characters of one part of an alias: blanks and dots dropped, anything DOS does not take
+// becomes "_" (a multi-byte character once), letters upper-cased.
+std::string AliasChars(std::string_view s, std::size_t limit) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size() && r.size() < limit; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || c == '.') continue;
+    if (c >= 0x80 && c < 0xC0) continue;  // UTF-8 continuation byte
+    r += IsNameChar(static_cast<char>(c)) ? Upper(std::string_view(&s[i], 1))[0] : '_';
+  }
+  return r;
+}
+
+std::string MakeAlias(std::string_view host, unsigned n) {
+  std::size_t start = host.find_first_not_of('.');
+  std::string_view rest = start == std::string_view::npos ? std::string_view() : host.substr(start);
+  std::size_t dot = rest.rfind('.');
+  std::string base = AliasChars(rest.substr(0, dot), 6);
+  std::string ext = dot == std::string_view::npos ? "" : AliasChars(rest.substr(dot + 1), 3);
+  if (base.empty()) base = "_";
+  std::string tail = "~" + std::to_string(n);
+  base.resize(std::min(base.size(), 8 - tail.size()));
+  return base + tail + (ext.empty() ? "" : "." + ext);
+}
+
+std::vector<std::string> SplitParts(std::string_view s) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t j = s.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = s.size();
+    if (j > i) parts.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
+std::string JoinParts(const std::vector<std::string>& parts) {
+  std::string r;
+  for (const auto& p : parts) {
+    if (!r.empty()) r += '/';
+    r += p;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::string ShortForm(std::string_view host) {
+  if (host.empty() || host[0] == '.') return "";
+  std::size_t dot = host.find('.');
+  std::string_view base = host.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return "";
+  if (dot != std::string_view::npos && ext.empty()) return "";
+  for (char c : host.substr(0, dot)) if (!IsNameChar(c)) return "";
+  for (char c : ext) if (!IsNameChar(c)) return "";
+  return Upper(host);
+}
+
+uint8_t AttributesOf(const std::string& path, std::string_view hostName, bool directory) {
+  uint8_t a = directory ? kDirectory : kArchive;
+  if (!directory && access(path.c_str(), W_OK) != 0) a |= kReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') a |= kHidden;
+  return a;
+}
+
+std::vector<NamedEntry> ListNames(const std::string& hostDir) {
+  std::vector<NamedEntry> list;
+  if (DIR* d = opendir(hostDir.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      std::string_view n(e->d_name);
+      if (n == "." || n == "..") continue;
+      list.push_back({std::string(n), ""});
+    }
+    closedir(d);
+  }
+  std::sort(list.begin(), list.end(), [](const NamedEntry& a, const NamedEntry& b) { return a.host < b.host; });
+
+  // Names that fit 8.3 first (the first in byte order of names equal but for case), then the
+  // aliases already given out, then new aliases with the lowest free number.
+  std::set<std::string> used;
+  for (auto& e : list) {
+    std::string s = ShortForm(e.host);
+    if (!s.empty() && used.insert(s).second) e.dos = s;
+  }
+  for (auto& e : list) {
+    if (!e.dos.empty()) continue;
+    auto it = state.aliases.find(Join(hostDir, e.host));
+    if (it != state.aliases.end() && used.insert(it->second).second) e.dos = it->second;
+  }
+  for (auto& e : list) {
+    if (!e.dos.empty()) continue;
+    for (unsigned n = 1; e.dos.empty(); ++n) {
+      std::string a = MakeAlias(e.host, n);
+      if (used.insert(a).second) e.dos = a;
+    }
+    state.aliases[Join(hostDir, e.host)] = e.dos;
+  }
+  return list;
+}
+
+std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
+  struct stat st;
+  if (lstat(Join(hostDir, typed).c_str(), &st) == 0) return std::string(typed);
+  std::string want = Upper(typed);
+  std::vector<NamedEntry> list = ListNames(hostDir);
+  for (const auto& e : list)
+    if (e.dos == want) return e.host;
+  for (const auto& e : list)
+    if (Upper(e.host) == want) return e.host;
+  return "";
+}
+
+void LoadDrives() {
+  if (state.drivesLoaded) return;
+  state.drivesLoaded = true;
+  for (int d = 0; d < 26; ++d) {
+    std::string var = "VDESQ_DRIVE_";
+    var += static_cast<char>('A' + d);
+    const char* v = getenv(var.c_str());
+    std::string root = v && *v ? Canonical(v) : (d == 2 ? std::string("/") : std::string());
+    if (!root.empty() && !IsDirectory(root)) root.clear();
+    state.driveRoot[d] = root;
+    state.driveDir[d].clear();
+  }
+}
+
+bool CurrentDirOf(int drive, std::string& hostDir, std::vector<std::string>& parts) {
+  LoadDrives();
+  if (drive < 0 || drive > 25 || state.driveRoot[drive].empty()) return false;
+  const std::string& root = state.driveRoot[drive];
+  parts = SplitParts(state.driveDir[drive]);
+  if (drive == 2) {
+    // C: follows the host's working directory; the remembered spelling is kept while it still
+    // leads there (it may pass through symbolic links that getcwd resolves).
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return false;  // the working directory is gone
+    std::string cwd = buf;
+    if (Canonical(Join(root, state.driveDir[2])) != cwd) {
+      parts.clear();
+      std::string prefix = root == "/" ? "/" : root + "/";
+      if (cwd.compare(0, prefix.size(), prefix) == 0) parts = SplitParts(cwd.substr(prefix.size()));
+      state.driveDir[2] = JoinParts(parts);
+    }
+  }
+  hostDir = root;
+  for (const auto& p : parts) hostDir = Join(hostDir, p);
+  return true;
+}
+
+std::string Resolved::Path() const {
+  if (!host.empty()) return Join(dir, host);
+  if (isRoot || last.empty()) return dir;
+  return Join(dir, last);
+}
+
+Resolved Resolve(const char* name) {
+  LoadDrives();
+  Resolved r;
+  std::string_view s(name ? name : "");
+  r.drive = state.currentDrive;
+  if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) {
+    r.drive = Upper(s.substr(0, 1))[0] - 'A';
+    s.remove_prefix(2);
+  }
+  std::string root = state.driveRoot[r.drive];
+  if (root.empty()) {
+    r.error = kPathNotFound;
+    return r;
+  }
+  std::vector<std::string> parts;
+  if (!s.empty() && (s[0] == '\\' || s[0] == '/')) {
+    parts.clear();
+  } else {
+    std::string ignored;
+    if (!CurrentDirOf(r.drive, ignored, parts)) {
+      r.error = kPathNotFound;
+      return r;
+    }
+  }
+  std::vector<std::string> typed = SplitParts(s);
+  std::string dir = root;
+  for (const auto& p : parts) dir = Join(dir, p);
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const std::string& t = typed[i];
+    bool lastOne = i + 1 == typed.size();
+    if (t == ".") continue;
+    if (t == "..") {
+      if (parts.empty()) {
+        r.error = kPathNotFound;
+        return r;
+      }
+      parts.pop_back();
+      dir = root;
+      for (const auto& p : parts) dir = Join(dir, p);
+      continue;
+    }
+    if (HasWildcards(t)) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    std::string host = MatchComponent(dir, t);
+    if (lastOne) {
+      r.dir = dir;
+      r.parts = parts;
+      r.last = t;
+      r.host = host;
+      return r;
+    }
+    if (host.empty() || !IsDirectory(Join(dir, host))) {
+      r.error = kPathNotFound;
+      return r;
+    }
+    parts.push_back(host);
+    dir = Join(dir, host);
+  }
+  // The name ends in a directory reached through "." or "..", or is the root: describe that
+  // directory as the last component of its parent.
+  if (parts.empty()) {
+    r.dir = root;
+    r.isRoot = true;
+    return r;
+  }
+  r.host = parts.back();
+  r.last = r.host;
+  parts.pop_back();
+  r.parts = parts;
+  r.dir = root;
+  for (const auto& p : parts) r.dir = Join(r.dir, p);
+  return r;
+}
+
+}  // namespace dos::internal

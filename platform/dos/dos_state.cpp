@@ -1,0 +1,90 @@
+// The DOS layer's state, its error codes and time stamps.
+#include <errno.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/dos/dos_internal.h"
+
+namespace dos::internal {
+
+DosState state;
+
+long DefaultHostWrite(int fd, const void* data, unsigned long count) { return ::write(fd, data, count); }
+WriteFunction hostWrite = DefaultHostWrite;
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+void SetHostVariable(const char* name, const char* value) {
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+Error ErrorFromErrno(int error, bool directoryExists) {
+  switch (error) {
+    case 0: return kOk;
+    case ENOENT: return directoryExists ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+    case ETXTBSY: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    case ENOMEM: return kInsufficientMemory;
+    case EXDEV: return kNotSameDevice;
+    case EROFS: return kWriteProtected;
+    case ENOSPC:
+    case EDQUOT: return kWriteFault;
+    case EBUSY: return kSharingViolation;
+    case ENXIO:
+    case ENODEV: return kNotReady;
+    case EEXIST: return kFileExists;
+    default: return kGeneralFailure;
+  }
+}
+
+void PackDateTime(long long seconds, uint16_t& time, uint16_t& date) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm {};
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) {  // DOS dates start in 1980
+    time = 0;
+    date = (1 << 5) | 1;
+    return;
+  }
+  if (tm.tm_year > 207) {  // and end in 2107
+    time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+    date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+    return;
+  }
+  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+}  // namespace dos::internal
+
+namespace dos {
+
+using namespace internal;
+
+uint32_t GetPackedDateTime() {
+  uint16_t time = 0, date = 0;
+  PackDateTime(static_cast<long long>(::time(nullptr)), time, date);
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+void ResetForTests() {
+  for (auto& f : state.files) {
+    if (!f.used) continue;
+    ::close(f.fd);
+    if (f.replacement) ::unlink(f.tempPath.c_str());
+  }
+  state = DosState{};
+  hostWrite = DefaultHostWrite;
+}
+
+}  // namespace dos

@@ -1,0 +1,264 @@
+// Cables over a file descriptor: a raw MIDI device (ALSA, OSS), a pseudo-terminal, a Unix
+// stream socket. A reader thread waits on the descriptor and hands what it reads to the program
+// thread through the scheduler; writes never block: what the descriptor does not take at once
+// waits in a buffer that the reader thread empties when the descriptor is writable again.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/machine/machine.h"
+#include "platform/host/midi_transport.h"
+
+namespace midi_transport {
+namespace {
+
+constexpr std::size_t kReadChunk = 512;
+constexpr std::size_t kMaxPendingOutput = 65536;
+
+OpenFunction openFunction = nullptr;
+
+int OpenPath(const char* path, int flags) {
+  if (openFunction) return openFunction(path, flags);
+  return ::open(path, flags);
+}
+
+class FdTransport : public Transport {
+ public:
+  FdTransport(int fd, bool socket, std::string name) : fd_(fd), socket_(socket), name_(std::move(name)) {
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+      stopRead_ = fds[0];
+      stopWrite_ = fds[1];
+    }
+  }
+
+  ~FdTransport() override {
+    if (reader_.joinable()) {
+      stopping_ = true;
+      Poke();
+      reader_.join();
+    }
+    {
+      // What the descriptor had not taken yet: one last try, without waiting.
+      std::lock_guard<std::mutex> lock(outLock_);
+      FlushLocked();
+    }
+    if (restoreTermios_) tcsetattr(fd_, TCSANOW, &savedTermios_);
+    close(fd_);
+    if (stopRead_ >= 0) close(stopRead_);
+    if (stopWrite_ >= 0) close(stopWrite_);
+  }
+
+  void MakeRaw() {
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) return;
+    savedTermios_ = t;
+    restoreTermios_ = true;
+    cfmakeraw(&t);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &t);
+  }
+
+  void Connect(ByteSink sink) override {
+    if (reader_.joinable()) return;
+    sink_ = sink;
+    reader_ = std::thread([this] { ReadLoop(); });
+  }
+
+  void Send(uint8_t byte, uint64_t) override {
+    std::lock_guard<std::mutex> lock(outLock_);
+    if (broken_) return;
+    if (pending_.size() >= kMaxPendingOutput) {
+      ++dropped_;
+      return;
+    }
+    pending_.push_back(byte);
+    bool hadBacklog = pending_.size() > 1;
+    if (!hadBacklog) FlushLocked();
+    if (!pending_.empty()) Poke();  // the reader thread waits for the descriptor to take more
+  }
+
+  std::string Describe() const override { return name_; }
+  uint64_t BytesReceived() const override { return received_.load(); }
+
+  bool WaitReceived(uint64_t total, int timeoutMs) override {
+    std::unique_lock<std::mutex> lock(countLock_);
+    return countChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return received_.load() >= total || hungUp_.load(); }) &&
+           received_.load() >= total;
+  }
+
+ private:
+  void Poke() {
+    if (stopWrite_ >= 0) {
+      char c = 1;
+      ssize_t r = write(stopWrite_, &c, 1);
+      (void)r;
+    }
+  }
+
+  // Writes what it can of the pending bytes; outLock_ held.
+  void FlushLocked() {
+    std::size_t done = 0;
+    while (done < pending_.size() && !broken_) {
+      ssize_t n = socket_ ? ::send(fd_, pending_.data() + done, pending_.size() - done, MSG_NOSIGNAL)
+                          : ::write(fd_, pending_.data() + done, pending_.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        break;
+      } else {
+        broken_ = true;  // unplugged or hung up: the rest is lost, as on a pulled cable
+      }
+    }
+    if (broken_) {
+      dropped_ += pending_.size() - done;
+      pending_.clear();
+    } else {
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+    }
+  }
+
+  void ReadLoop() {
+    bool reading = true;
+    while (!stopping_) {
+      bool wantOut;
+      {
+        std::lock_guard<std::mutex> lock(outLock_);
+        wantOut = !pending_.empty() && !broken_;
+      }
+      // A descriptor with nothing to wait for is left out (a hung-up one would report at once).
+      pollfd fds[2] = {{reading || wantOut ? fd_ : -1,
+                        static_cast<short>((reading ? POLLIN : 0) | (wantOut ? POLLOUT : 0)), 0},
+                       {stopRead_, POLLIN, 0}};
+      int r = poll(fds, 2, -1);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) {
+        char buf[64];
+        while (read(stopRead_, buf, sizeof buf) > 0) {
+        }
+      }
+      if (wantOut && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        std::lock_guard<std::mutex> lock(outLock_);
+        FlushLocked();
+      }
+      if (reading && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        uint8_t buf[kReadChunk];
+        ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0) {
+          std::vector<uint8_t> bytes(buf, buf + n);
+          ByteSink sink = sink_;
+          machine::PostFromAnyThread([sink, bytes = std::move(bytes)] {
+            for (uint8_t b : bytes) sink(b);
+          });
+          {
+            std::lock_guard<std::mutex> lock(countLock_);
+            received_ += static_cast<uint64_t>(n);
+          }
+          countChanged_.notify_all();
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK)) {
+          // The far end hung up (or the device went away): nothing more will come.
+          reading = false;
+          {
+            std::lock_guard<std::mutex> lock(countLock_);
+            hungUp_ = true;
+          }
+          countChanged_.notify_all();
+        }
+      }
+    }
+  }
+
+  int fd_;
+  bool socket_;
+  std::string name_;
+  int stopRead_ = -1;
+  int stopWrite_ = -1;
+  ByteSink sink_ = nullptr;
+  std::thread reader_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> hungUp_{false};
+  std::atomic<uint64_t> received_{0};
+  std::mutex countLock_;
+  std::condition_variable countChanged_;
+  std::mutex outLock_;
+  std::vector<uint8_t> pending_;
+  bool broken_ = false;
+  uint64_t dropped_ = 0;
+  bool restoreTermios_ = false;
+  termios savedTermios_{};
+};
+
+std::string Refusal(const std::string& path, int err) {
+  switch (err) {
+    case EBUSY:
+      return "MIDI port " + path + " is busy: another program is using it.";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "No MIDI port " + path + ".";
+    case EACCES:
+    case EPERM:
+      return "No permission to open MIDI port " + path + " (is your user in the audio group?).";
+    default:
+      return "Cannot open MIDI port " + path + ": " + std::strerror(err) + ".";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Transport> OpenDevice(const std::string& path, std::string& error) {
+  int fd = OpenPath(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Refusal(path, errno);
+    return nullptr;
+  }
+  auto t = std::make_unique<FdTransport>(fd, false, path);
+  if (isatty(fd)) t->MakeRaw();  // a serial line must pass every byte unchanged
+  return t;
+}
+
+std::unique_ptr<Transport> OpenUnixSocket(const std::string& path, std::string& error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    error = "MIDI socket path too long: " + path + ".";
+    return nullptr;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string("Cannot make a socket: ") + std::strerror(errno) + ".";
+    return nullptr;
+  }
+  // A local connect either succeeds or fails at once; only then does the socket stop blocking.
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int err = errno;
+    close(fd);
+    error = "Cannot connect to MIDI socket " + path + ": " + std::strerror(err) + ".";
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return std::make_unique<FdTransport>(fd, true, "unix:" + path);
+}
+
+void SetOpenFunctionForTests(OpenFunction open) { openFunction = open; }
+int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
+
+}  // namespace midi_transport

@@ -1,0 +1,452 @@
+#include "platform/host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/termkeys.h"
+#include "platform/host/termrender.h"
+
+namespace terminal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The number of colours terminfo gives for TERM (0 when unknown); 1 << 24 for direct colour.
+int TerminfoColours(int fd);
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr int kFatalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+
+// What the signal handlers and the exit hook need to give the terminal back: plain data, used
+// only with async-signal-safe calls.
+struct Restore {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  termios saved{};
+  char text[256] = {};  // the bytes that turn our modes off
+  size_t length = 0;
+  int resizeWrite = -1;  // the self-pipe SIGWINCH writes to
+  volatile sig_atomic_t resized = 0;
+  struct sigaction previous[kFatalCount] = {};
+  struct sigaction previousWinch = {};
+  bool handlers = false;
+  bool atexitHooked = false;
+  bool open = false;  // a Terminal exists
+};
+
+Restore restore;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;  // the terminal is gone
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Async-signal-safe.
+void GiveBack() {
+  if (!restore.active) return;
+  restore.active = 0;
+  size_t done = 0;
+  while (done < restore.length) {
+    ssize_t n = ::write(restore.fd, restore.text + done, restore.length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::tcsetattr(restore.fd, TCSADRAIN, &restore.saved);
+}
+
+void OnFatalSignal(int sig) {
+  int saved = errno;
+  GiveBack();
+  errno = saved;
+  // The handler was reset on entry; the signal is blocked until we return, then acts as usual.
+  ::raise(sig);
+}
+
+void OnResize(int) {
+  int saved = errno;
+  restore.resized = 1;
+  if (restore.resizeWrite >= 0) {
+    char b = 0;
+    [[maybe_unused]] ssize_t n = ::write(restore.resizeWrite, &b, 1);
+  }
+  errno = saved;
+}
+
+void InstallHandlers() {
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND;
+  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &fatal, &restore.previous[i]);
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &winch, &restore.previousWinch);
+  restore.handlers = true;
+  if (!restore.atexitHooked) {
+    std::atexit(GiveBack);
+    restore.atexitHooked = true;
+  }
+}
+
+void RemoveHandlers() {
+  if (!restore.handlers) return;
+  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &restore.previous[i], nullptr);
+  ::sigaction(SIGWINCH, &restore.previousWinch, nullptr);
+  restore.handlers = false;
+}
+
+termios RawMode(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+int ElapsedMs(Clock::time_point since, Clock::time_point now) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
+}
+
+termrender::Colours ChooseColours(int fd) {
+  const char* colorterm = std::getenv("COLORTERM");
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return termrender::Colours::kDirect;
+  const char* term = std::getenv("TERM");
+  std::string_view name = term ? term : "";
+  if (name == "linux") return termrender::Colours::k16;  // its palette is the VGA's
+  int colours = TerminfoColours(fd);
+  if (colours >= (1 << 24)) return termrender::Colours::kDirect;
+  if (colours >= 256 || name.find("256color") != std::string_view::npos) return termrender::Colours::k256;
+  return termrender::Colours::k16;
+}
+
+// A shell with job control may leave its own process group in the foreground of the terminal;
+// the terminal comes back to ours.
+void TakeForeground() {
+  if (!::isatty(STDIN_FILENO)) return;
+  pid_t ours = ::getpgrp();
+  if (::tcgetpgrp(STDIN_FILENO) == ours) return;
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGTTOU, &ignore, &previous);
+  ::tcsetpgrp(STDIN_FILENO, ours);
+  ::sigaction(SIGTTOU, &previous, nullptr);
+}
+
+class Terminal final : public host::Host {
+ public:
+  Terminal(int in, int out) : in_(in), out_(out) {}
+
+  ~Terminal() override {
+    if (!finished_) GiveBack();
+    RemoveHandlers();
+    restore.resizeWrite = -1;
+    if (epoll_ >= 0) ::close(epoll_);
+    if (pipe_[0] >= 0) ::close(pipe_[0]);
+    if (pipe_[1] >= 0) ::close(pipe_[1]);
+    ::close(in_);
+    ::close(out_);
+    restore.open = false;
+  }
+
+  bool Start() {
+    if (::tcgetattr(out_, &restore.saved) != 0) return false;
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) return false;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = in_;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, in_, &ev) != 0) return false;
+    ev.data.fd = pipe_[0];
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, pipe_[0], &ev) != 0) return false;
+
+    const char* term = std::getenv("TERM");
+    linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+    colours_ = ChooseColours(out_);
+    shown_.linuxConsole = linuxConsole_;
+    restore.fd = out_;
+    restore.resizeWrite = pipe_[1];
+    InstallHandlers();
+    TakeTerminal();
+    Query();
+    return true;
+  }
+
+  void Present(const host::Screen& screen, bool force) override {
+    last_ = screen;
+    haveLast_ = true;
+    if (finished_ || suspended_) return;
+    Clock::time_point now = Clock::now();
+    if (!force && presented_ && ElapsedMs(lastPresent_, now) < kPresentIntervalMs) {
+      held_ = true;
+      return;
+    }
+    Draw(now);
+  }
+
+  int InputDescriptor() const override { return epoll_; }
+
+  bool InputWaiting() override {
+    pollfd p{epoll_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+
+  int InputTimeoutMs() const override {
+    Clock::time_point now = Clock::now();
+    int wait = -1;
+    auto consider = [&](int ms) {
+      if (ms < 0) ms = 0;
+      if (wait < 0 || ms < wait) wait = ms;
+    };
+    if (termkeys::Pending(decoder_)) consider(kEscapeWaitMs - ElapsedMs(lastByte_, now));
+    if (held_) consider(kPresentIntervalMs - ElapsedMs(lastPresent_, now));
+    return wait;
+  }
+
+  void ReadInput(std::vector<host::Input>& out) override {
+    out.insert(out.end(), queued_.begin(), queued_.end());
+    queued_.clear();
+    if (finished_) return;
+    char drain[64];
+    while (::read(pipe_[0], drain, sizeof drain) > 0) {
+    }
+    if (restore.resized) {
+      restore.resized = 0;
+      host::Input in{};
+      in.kind = host::Input::kResize;
+      out.push_back(in);
+      if (!suspended_) {
+        MeasureSize();
+        if (haveLast_) Draw(Clock::now());
+      }
+    }
+    if (suspended_) return;
+    ReadBytes(out);
+    Clock::time_point now = Clock::now();
+    if (termkeys::Pending(decoder_) && ElapsedMs(lastByte_, now) >= kEscapeWaitMs) termkeys::Flush(decoder_, out);
+    if (held_ && haveLast_ && ElapsedMs(lastPresent_, now) >= kPresentIntervalMs) Draw(now);
+  }
+
+  void Bell() override {
+    if (!suspended_ && !finished_) WriteAll(out_, "\a");
+  }
+
+  void Suspend() override {
+    if (suspended_ || finished_) return;
+    suspended_ = true;
+    WriteAll(out_, "\x1b[0m\x1b[2J\x1b[H");
+    GiveBack();
+  }
+
+  void Resume() override {
+    if (!suspended_ || finished_) return;
+    suspended_ = false;
+    TakeForeground();
+    TakeTerminal();
+    if (haveLast_) Draw(Clock::now());
+  }
+
+  void Finish(const host::Screen& screen) override {
+    if (finished_) return;
+    std::string out = "\x1b[0m\x1b[2J\x1b[H";
+    if (suspended_) out.clear();
+    out.append(restore.text, restore.length);
+    termrender::RenderLines(screen, colours_, out);
+    restore.active = 0;
+    WriteAll(out_, out);
+    ::tcsetattr(out_, TCSADRAIN, &restore.saved);
+    finished_ = true;
+    RemoveHandlers();
+  }
+
+ private:
+  // Raw mode, the alternate screen, mouse reports and the keyboard protocol.
+  void TakeTerminal() {
+    termios raw = RawMode(restore.saved);
+    ::tcsetattr(out_, TCSADRAIN, &raw);
+    std::string on = "\x1b[?1049h\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+    if (kitty_) on += "\x1b[>1u";
+    else if (!linuxConsole_ && queried_) on += "\x1b[>4;1m";
+    SetRestoreText();
+    restore.active = 1;
+    WriteAll(out_, on);
+    termrender::Resize(shown_, 0, 0);
+    MeasureSize();
+  }
+
+  void SetRestoreText() {
+    std::string off;
+    if (kitty_) off += "\x1b[<u";
+    else if (!linuxConsole_) off += "\x1b[>4m";
+    off += "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m";
+    off += linuxConsole_ ? "\x1b[?0c" : "\x1b[0 q";
+    off += "\x1b[?25h\x1b[?1049l";
+    std::memcpy(restore.text, off.data(), off.size());
+    restore.length = off.size();
+  }
+
+  // Asks for the kitty keyboard flags, then the primary device attributes that every terminal
+  // answers; a terminal with the kitty protocol answers the first before the second.
+  void Query() {
+    WriteAll(out_, linuxConsole_ ? "\x1b[c" : "\x1b[?u\x1b[c");
+    Clock::time_point start = Clock::now();
+    while (!decoder_.sawAttributes) {
+      int left = kQueryWaitMs - ElapsedMs(start, Clock::now());
+      if (left <= 0) break;
+      pollfd p{in_, POLLIN, 0};
+      int n = ::poll(&p, 1, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      if (!ReadBytes(queued_)) break;
+    }
+    queried_ = true;
+    if (decoder_.kittyFlags >= 0) {
+      kitty_ = true;
+      WriteAll(out_, "\x1b[>1u");
+    } else if (!linuxConsole_) {
+      WriteAll(out_, "\x1b[>4;1m");
+    }
+    SetRestoreText();
+  }
+
+  // Reads what is waiting; false when the terminal hung up.
+  bool ReadBytes(std::vector<host::Input>& out) {
+    if (hungUp_) return false;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(in_, buf, sizeof buf);
+      if (n > 0) {
+        termkeys::Feed(decoder_, std::string_view(buf, static_cast<size_t>(n)), out);
+        lastByte_ = Clock::now();
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      hungUp_ = true;
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, in_, nullptr);
+      host::Input in{};
+      in.kind = host::Input::kHangUp;
+      out.push_back(in);
+      return false;
+    }
+  }
+
+  void MeasureSize() {
+    winsize ws{};
+    if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      termrender::Resize(shown_, ws.ws_col, ws.ws_row);
+    } else {
+      termrender::Resize(shown_, host::kColumns, host::kRows);
+    }
+  }
+
+  void Draw(Clock::time_point now) {
+    std::string bytes;
+    termrender::Render(shown_, last_, colours_, bytes);
+    if (!bytes.empty()) WriteAll(out_, bytes);
+    lastPresent_ = now;
+    presented_ = true;
+    held_ = false;
+  }
+
+  int in_;
+  int out_;
+  int epoll_ = -1;
+  int pipe_[2] = {-1, -1};
+  bool linuxConsole_ = false;
+  bool kitty_ = false;
+  bool queried_ = false;
+  bool suspended_ = false;
+  bool finished_ = false;
+  bool hungUp_ = false;
+  bool held_ = false;
+  bool presented_ = false;
+  bool haveLast_ = false;
+  termrender::Colours colours_ = termrender::Colours::k16;
+  termrender::Shown shown_;
+  termkeys::Decoder decoder_;
+  std::vector<host::Input> queued_;
+  host::Screen last_{};
+  Clock::time_point lastPresent_{};
+  Clock::time_point lastByte_{};
+};
+
+}  // namespace
+
+std::unique_ptr<host::Host> Open() {
+  if (restore.open) return nullptr;
+  int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) return nullptr;
+  int in = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) {
+    ::close(out);
+    return nullptr;
+  }
+  auto t = std::make_unique<Terminal>(in, out);
+  if (!t->Start()) return nullptr;
+  restore.open = true;
+  return t;
+}
+
+void WaitForInput(const host::Host& host) {
+  pollfd p{host.InputDescriptor(), POLLIN, 0};
+  int timeout = host.InputTimeoutMs();
+  if (p.fd < 0 && timeout < 0) return;
+  ::poll(&p, p.fd >= 0 ? 1 : 0, timeout);
+}
+
+}  // namespace terminal
+
+// terminfo's header defines a macro for every capability name; it comes last so that none
+// of them meets the code above.
+#include <term.h>
+
+namespace terminal {
+namespace {
+
+int TerminfoColours(int fd) {
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != 0) return 0;  // 0 is OK
+  int colours = tigetnum(const_cast<char*>("colors"));
+  int rgb = tigetflag(const_cast<char*>("RGB"));
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  if (rgb > 0) return 1 << 24;
+  return colours > 0 ? colours : 0;
+}
+
+}  // namespace
+}  // namespace terminal

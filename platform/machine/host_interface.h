@@ -1,0 +1,74 @@
+#pragma once
+// The host that stands where the PC's monitor, keyboard and mouse were: a real terminal in the
+// programs, a headless stand-in in tests. The machine (platform/machine/machine.h) owns one and calls it
+// from its single thread: Present when the program polls the keyboard, waits or delays, and
+// ReadInput when the host's input is ready or its own short wait (a lone ESC) is over.
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+// What the display shows: the active page's cells (character low byte, attribute high byte),
+// the hardware cursor and the border (overscan) colour.
+struct Screen {
+  uint16_t cells[kColumns * kRows];
+  uint8_t cursorColumn;  // 0-based
+  uint8_t cursorRow;     // 0-based
+  uint8_t cursorStart;   // scan lines of the cursor shape; bit 5 of cursorStart hides it
+  uint8_t cursorEnd;
+  uint8_t border;        // colour 0-15
+  bool blink;            // attribute bit 7 blinks (true) or selects bright backgrounds (false)
+  bool monochrome;       // the adapter is monochrome: attributes follow its rules
+};
+
+// BIOS keyboard flag bits (the byte at 0040:0017).
+inline constexpr uint8_t kRightShift = 0x01;
+inline constexpr uint8_t kLeftShift = 0x02;
+inline constexpr uint8_t kCtrl = 0x04;
+inline constexpr uint8_t kAlt = 0x08;
+
+// Mouse button bits.
+inline constexpr uint8_t kLeftButton = 0x01;
+inline constexpr uint8_t kRightButton = 0x02;
+inline constexpr uint8_t kMiddleButton = 0x04;
+
+struct Input {
+  enum Kind : uint8_t { kKey, kMouse, kResize, kHangUp } kind;
+  // kKey: the BIOS key event. ch 0 with a scan code is an extended key.
+  uint8_t ch;
+  uint8_t scan;
+  uint8_t flags;  // BIOS keyboard flag bits held with the key
+  // kMouse: the pointer's cell (1-based) and the buttons now down.
+  uint8_t column;
+  uint8_t row;
+  uint8_t buttons;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Shows the screen. The host sends only what changed and may hold back a present that comes
+  // sooner than it wants (it is asked again at the next poll); `force` shows it now.
+  virtual void Present(const Screen& screen, bool force) = 0;
+  // A file descriptor that becomes readable when input is waiting, or -1.
+  virtual int InputDescriptor() const { return -1; }
+  // True when input may be waiting on the descriptor now (asked without sleeping). A host
+  // without a descriptor is asked at every wait.
+  virtual bool InputWaiting() { return true; }
+  // Milliseconds until the host wants ReadInput called even without new bytes (-1: no wish).
+  virtual int InputTimeoutMs() const { return -1; }
+  // Appends whatever input is complete.
+  virtual void ReadInput(std::vector<Input>& out) = 0;
+  // Sounds the bell (the PC's speaker beep).
+  virtual void Bell() {}
+  // Gives the terminal back (to a shell) and takes it again.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // The program ends: leave `screen` on the user's normal screen.
+  virtual void Finish(const Screen& screen) { Present(screen, true); }
+};
+
+}  // namespace host

@@ -1,0 +1,202 @@
+// Sorting, copying, destroying, editing and loading banks.
+#include "commands/bank_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "library/bankfile.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
+#include "tests/library/bank_fixture.h"
+#include "tests/support/testsupport.h"
+#include "toolbox/textutil.h"
+
+namespace banktest {
+namespace {
+
+using namespace headless::keys;
+
+class BankCommandsTest : public BankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", tmp.path().c_str());
+    dos::ResetForTests();
+    UseBankFiles();
+  }
+  void TearDown() override {
+    dos::ResetForTests();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
+    BankTest::TearDown();
+  }
+  void CatchError() {
+    host.After(10);
+    host.Key(kEnter);
+    machine::PostEvent(5000, [this] {
+      errors.push_back(Message());
+    });
+  }
+  // Byte 6 of each patch (outside the name) tells the patches apart.
+  static void Tag(Bank* b) {
+    for (int p = 0; p < 40; ++p) b->patches[p].bytes[6] = static_cast<uint8_t>(p + 1);
+  }
+  static std::vector<int> Order(const Bank* b, int count = 40) {
+    std::vector<int> order;
+    for (int p = 0; p < count; ++p) order.push_back(b->patches[p].bytes[6]);
+    return order;
+  }
+  std::vector<std::string> errors;
+  testsupport::TempDir tmp;
+};
+
+TEST_F(BankCommandsTest, EqualNamesMovePatchOneToTheEnd) {
+  Bank* b = Make('A');
+  Tag(b);
+  host.Key('A');
+  BankOrder();
+  std::vector<int> expected;
+  for (int p = 2; p <= 40; ++p) expected.push_back(p);
+  expected.push_back(1);
+  EXPECT_EQ(Order(b), expected);
+  EXPECT_EQ(b->saved, 0);
+}
+
+int AscendingTen(const void* a, const void* b) {
+  return PatchAfter(*static_cast<const Patch*>(a), *static_cast<const Patch*>(b), false) ? 1 : 0;
+}
+
+TEST_F(BankCommandsTest, AlternatingNamesSortInTheQuicksortsOrder) {
+  Bank* b = Make('A');
+  Tag(b);
+  for (int p = 1; p <= 10; ++p) Name(b, p, p % 2 ? "B     " : "A     ");
+  SortArray(b->patches, 10, sizeof(Patch), AscendingTen);
+  EXPECT_EQ(Order(b, 10), (std::vector<int>{2, 6, 4, 8, 10, 7, 3, 9, 5, 1}));
+}
+
+TEST_F(BankCommandsTest, SignedBytesAndBothDirections) {
+  Bank* b = Make('A');
+  Tag(b);
+  for (int p = 1; p <= 40; ++p) Name(b, p, "ZZZZZZ");
+  Name(b, 1, "B     ");
+  std::memset(b->patches[1].bytes, 0, 6);  // erased
+  Name(b, 3, "\x80     ");
+  Name(b, 4, "A     ");
+  host.Key('A');
+  BankOrder();
+  std::vector<int> o = Order(b);
+  // Ascending: 0x80 is below 0x00 as a signed byte, then the erased one, A, B, then the Zs.
+  EXPECT_EQ(std::vector<int>(o.begin(), o.begin() + 4), (std::vector<int>{3, 2, 4, 1}));
+  host.Key('D');
+  BankOrder();
+  o = Order(b);
+  EXPECT_EQ(std::vector<int>(o.end() - 4, o.end()), (std::vector<int>{1, 4, 2, 3}))
+      << "descending puts the erased patch after A";
+}
+
+TEST_F(BankCommandsTest, CopyTakesCommentWithinItsLengthAndPatches) {
+  Bank* a = Make('A');
+  Bank* c = Make('C');
+  Tag(a);
+  a->comment = "SOURCE";
+  std::memset(c->comment.ch, 'x', 80);
+  c->comment.len = 80;
+  c->fileName = "C:\\C.ESQ";
+  host.Type("a");  // source
+  host.Type("c");  // destination
+  host.Type("y");
+  BankCopy();
+  EXPECT_EQ(c->comment.size(), 6u);
+  EXPECT_EQ(std::string(c->comment.ch, 80), "SOURCE" + std::string(74, 'x'));
+  EXPECT_TRUE(c->fileName.empty());
+  EXPECT_EQ(Order(c), Order(a));
+  EXPECT_EQ(c->saved, 0);
+  EXPECT_EQ(banks.activeBank, 'C');
+  // The same bank twice, and a single bank.
+  host.Type("a");
+  host.Type("a");
+  CatchError();
+  BankCopy();
+  ResetBanks();
+  Make('A');
+  CatchError();
+  BankCopy();
+  EXPECT_EQ(errors, (std::vector<std::string>{"Source and destination banks are the same.",
+                                               "Need two banks in memory for Bank Copy to work."}));
+}
+
+TEST_F(BankCommandsTest, DestroyClearsPatchesKeepsNameAndASaveWritesZeros) {
+  Bank* a = Make('A');
+  Tag(a);
+  a->fileName = "C:\\Z.ESQ";
+  host.Type("y");
+  BankDestroy();
+  EXPECT_EQ(a->saved, 1);
+  EXPECT_EQ(a->fileName.str(), "C:\\Z.ESQ");
+  ASSERT_TRUE(SaveBankFile('A'));
+  std::vector<uint8_t> expected(4161, 0);
+  expected[0] = 0xFF;
+  for (int i = 1; i <= 80; ++i) expected[i] = ' ';
+  EXPECT_EQ(tmp.Read("Z.ESQ"), expected);
+}
+
+TEST_F(BankCommandsTest, EditCommentAndPatchName) {
+  Bank* a = Make('A');
+  std::memset(a->comment.ch, 'q', 80);
+  a->comment.len = 68;
+  host.Type("c");
+  host.Extended(kEnd);
+  host.Type("!\r");
+  host.Type("p");
+  host.Type("5\r");
+  host.Type("abc\r");
+  host.Type("p");
+  host.Type("41\r");  // no such patch: nothing asked
+  host.After(10);
+  host.Key(kEsc);
+  const std::size_t blocks = heap::BlocksInUse();
+  std::string page;
+  machine::PostEvent(5000, [&] { page = Text(2, 9, 26); });
+  BankEdit();
+  EXPECT_EQ(a->comment.size(), 80u);
+  EXPECT_EQ(std::string(a->comment.ch, 80), std::string(68, 'q') + std::string(12, ' '))
+      << "68 typed characters at most, then spaces";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(a->patches[4].bytes), 6), "ABC   ");
+  EXPECT_EQ(a->saved, 0);
+  EXPECT_EQ(page, " Information on bank [A]: ");
+  EXPECT_EQ(heap::BlocksInUse(), blocks) << "the edit window is gone";
+}
+
+TEST_F(BankCommandsTest, LoadAsksAndSaysWhenTheFileIsMissing) {
+  settings.bankPath = "C:\\";
+  std::vector<uint8_t> image(4161, 0x20);
+  image[0] = 0xFF;
+  tmp.Write("GOOD.ESQ", image);
+  Bank* a = Make('A');
+  host.Type("good\r");
+  BankLoad();
+  EXPECT_EQ(a->fileName.str(), "C:\\GOOD.ESQ");
+  host.Type("gone\r");
+  CatchError();
+  BankLoad();
+  EXPECT_EQ(errors, std::vector<std::string>{"C:\\GONE.ESQ file does not exist."});
+}
+
+TEST_F(BankCommandsTest, StartupBankGoesToAOrTheFirstFreeLetter) {
+  settings.bankPath = "C:\\BANKS\\";
+  std::vector<uint8_t> image(4161, 0x41);
+  image[0] = 0xFF;
+  tmp.Write("BANKS/START.ESQ", image);
+  LoadStartupBank("START");
+  ASSERT_NE(BankAt('A'), nullptr);
+  EXPECT_EQ(BankAt('A')->fileName.str(), "C:\\BANKS\\START.ESQ");
+  EXPECT_EQ(banks.activeBank, 'A');
+  LoadStartupBank("START");
+  EXPECT_EQ(banks.activeBank, 'B');
+  EXPECT_EQ(BankAt('B')->patches[0].bytes[0], 0x41);
+  CatchError();
+  LoadStartupBank("MISSING");
+  EXPECT_EQ(errors, std::vector<std::string>{"C:\\BANKS\\MISSING.ESQ file not found."});
+  EXPECT_EQ(banks.bankCount, 2);
+}
+
+}  // namespace
+}  // namespace banktest

@@ -1,0 +1,179 @@
+// Sequences to and from sequence files against the virtual ESQ-1 (and SQ-80) through the
+// in-program cable, on the virtual clock.
+#include "commands/sequence_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/midi.h"
+#include "midi/mpu.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/machine/mpu401.h"
+#include "synth/sim_transport.h"
+#include "tests/library/midi_fixture.h"
+#include "tests/support/testsupport.h"
+
+namespace banktest {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace headless::keys;
+
+class Sequences : public MidiBankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", tmp.path().c_str());
+    dos::ResetForTests();
+    Plug(synth::Model::kEsq1);
+  }
+  void TearDown() override {
+    Unplug();
+    dos::ResetForTests();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
+    MidiBankTest::TearDown();
+  }
+  void Plug(synth::Model model) {
+    settings.synthModel = static_cast<uint8_t>(model);
+    esq = &PlugSynth(model);
+    AnswerErrors();
+  }
+
+  static Bytes Pattern(std::size_t n, uint8_t seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 29);
+    return b;
+  }
+  // The file as this system lays it out.
+  static Bytes Layout(uint8_t kind, uint16_t count, const Bytes& data) {
+    Bytes f = {kind};
+    f.resize(81, 0);
+    f.push_back(static_cast<uint8_t>(count & 0xFF));
+    f.push_back(static_cast<uint8_t>(count >> 8));
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  }
+  synth::VirtualEsq* esq = nullptr;
+  testsupport::TempDir tmp;
+};
+
+TEST(SequenceNames, TheLastCharacterTellsAllFromOne) {
+  const struct {
+    const char* typed;
+    bool all;
+    const char* written;
+  } cases[] = {
+      {"C:\\SONGS.VQ?", true, "C:\\SONGS.VQA"},
+      {"C:\\SONGS.VQ?", false, "C:\\SONGS.VQS"},
+      {"C:\\SONGS.VQS", true, "C:\\SONGS.VQA"},
+      {"C:\\SONGS.TXT", false, "C:\\SONGS.TXS"},
+      {"", true, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SequenceFileName(c.typed, c.all), c.written) << c.typed;
+}
+
+TEST_F(Sequences, AllSequencesArriveInAVqaFileOfTheModelsKind) {
+  const struct {
+    synth::Model model;
+    uint8_t kind;
+  } cases[] = {{synth::Model::kEsq1, 0xFC}, {synth::Model::kSq80, 0xFB}};
+  for (const auto& c : cases) {
+    Plug(c.model);
+    Bytes memory = Pattern(306 + 500, 3);
+    esq->sequencerMemory = memory;
+    ReceiveSequences(0, "C:\\SONGS.VQ?");
+    EXPECT_EQ(tmp.Read("SONGS.VQA"), Layout(c.kind, 500, memory));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(esq->panel, synth::Panel::kSequencer);
+  }
+}
+
+TEST_F(Sequences, OneSequenceGivesAVqsFileWithTheSizeCountShown) {
+  esq->oneSequence = Pattern(314, 9);  // count 0x013A: nybbles 0A 03 01 00
+  std::string line;
+  machine::PostEvent(450000, [&] { line = Text(1, 1, 40); });
+  uint64_t start = machine::Now();
+  ReceiveSequences(17, "C:\\SONGS.VQ?");
+  uint64_t took = machine::Now() - start;
+  Bytes file = tmp.Read("SONGS.VQS");
+  ASSERT_EQ(file.size(), 83u + 314u);
+  EXPECT_EQ(file[0], 0xFA);
+  EXPECT_EQ(file[81], 0x3A);
+  EXPECT_EQ(file[82], 0x01);
+  EXPECT_EQ(file, Layout(0xFA, 314, esq->oneSequence));
+  EXPECT_EQ(line, " Receiving sequence... Size = 314       ");
+  // The end mark ends it: the 1/3 s of MidiPrepare, the messages on the wire, no time-out.
+  EXPECT_LT(took, 340000u + 2 * (10 + 6 + 2 * 314 + 16) * 320u + 100000u);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Sequences, ATimeOutKeepsWhatArrived) {
+  esq->oneSequence = Pattern(200, 1);
+  esq->faults.stallAfter = 10 + 5 + 2 * 50;  // the size message, the frame, 50 pairs
+  esq->faults.stallMs = 11000;
+  ReceiveSequences(1, "C:\\PART.VQ?");
+  EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+  Bytes file = tmp.Read("PART.VQS");
+  EXPECT_EQ(file, Layout(0xFA, 200, Bytes(esq->oneSequence.begin(), esq->oneSequence.begin() + 50)));
+}
+
+TEST_F(Sequences, AReceivedFileGoesBackAndIsAccepted) {
+  const struct {
+    synth::Model model;
+    uint8_t number;
+    const char* file;
+  } cases[] = {
+      {synth::Model::kEsq1, 0, "ALL.VQA"},
+      {synth::Model::kSq80, 0, "ALL.VQA"},
+      {synth::Model::kEsq1, 5, "ONE.VQS"},
+  };
+  for (const auto& c : cases) {
+    Plug(c.model);
+    bool all = c.number == 0;
+    Bytes original = Pattern(all ? 306 + 700 : 450, 7);
+    (all ? esq->sequencerMemory : esq->oneSequence) = original;
+    ReceiveSequences(c.number, std::string("C:\\") + c.file);
+    (all ? esq->sequencerMemory : esq->oneSequence) = Pattern(all ? 306 : 10, 1);
+    esq->log.clear();
+    TransmitSequences(std::string("C:\\") + c.file);
+    machine::AdvanceClock(500000);
+    EXPECT_EQ(all ? esq->sequencerMemory : esq->oneSequence, original) << c.file;
+    ASSERT_FALSE(esq->log.empty());
+    EXPECT_NE(esq->log.back().find("bytes into the sequencer memory"), std::string::npos) << esq->log.back();
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(Sequences, AFileThatCannotBeCreatedIsReported) {
+  ReceiveSequences(0, "C:\\NOSUCH\\SONGS.VQ?");
+  EXPECT_EQ(errors, std::vector<std::string>{"Error creating C:\\NOSUCH\\SONGS.VQA..."});
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "NOSUCH"));
+}
+
+TEST_F(Sequences, TransmitRefusesWhatIsNotASequenceFile) {
+  tmp.Write("BANK.VQA", Bytes{0xFF, 1, 2, 3});
+  TransmitSequences("C:\\BANK.VQA");
+  TransmitSequences("C:\\GONE.VQA");
+  EXPECT_EQ(errors, (std::vector<std::string>{"C:\\BANK.VQA is not a sequence file.", "Error opening C:\\GONE.VQA..."}));
+}
+
+TEST_F(Sequences, TheOverwriteQuestionIsAboutTheFileWritten) {
+  tmp.Write("SONGS.VQA", Bytes{0xFC});
+  std::string question;
+  machine::PostEvent(1000000, [&] { question = Text(2, 2, 40); });
+  host.After(10);
+  host.Type("C:\\SONGS\r");
+  host.After(2000);
+  host.Type("n");
+  SequenceReceiveCommand(true);
+  EXPECT_EQ(question, "C:\\SONGS.VQA sequence exists! Overwrite?");
+  EXPECT_EQ(tmp.Read("SONGS.VQA"), Bytes{0xFC}) << "left alone";
+}
+
+}  // namespace
+}  // namespace banktest

@@ -1,0 +1,133 @@
+// The parameter model over programs that real synthesizers sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/params.h"
+#include "tests/support/testsupport.h"
+
+namespace paramstest {
+Patch HeldBits();  // params_test.cpp
+}
+
+namespace {
+
+struct Dump {
+  std::vector<Patch> patches;  // every slot, empty ones included
+};
+
+// F0 0F 02 channel type, then two nybbles a byte (low first), then F7.
+Dump ReadDump(const std::string& file) {
+  Dump d;
+  auto dir = testsupport::RealDataDir();
+  if (!dir) return d;
+  std::vector<uint8_t> bytes = testsupport::ReadBytes(*dir / file);
+  if (bytes.size() < 6 || bytes[0] != 0xF0 || bytes[1] != 0x0F || bytes[2] != 0x02 || bytes.back() != 0xF7)
+    return d;
+  std::size_t nybbles = bytes[4] == 0x02 ? 8160 : bytes[4] == 0x01 ? 204 : 0;
+  if (nybbles == 0 || bytes.size() != 5 + nybbles + 1) return d;
+  for (std::size_t k = 0; k < nybbles / (2 * patchSize); ++k) {
+    Patch p;
+    for (std::size_t i = 0; i < patchSize; ++i) {
+      std::size_t at = 5 + 2 * (k * patchSize + i);
+      p.bytes[i] = static_cast<uint8_t>((bytes[at] & 0x0F) | ((bytes[at + 1] & 0x0F) << 4));
+    }
+    d.patches.push_back(p);
+  }
+  return d;
+}
+
+bool Empty(const Patch& p) { return p == Patch{}; }
+
+std::vector<Patch> RealPatches(const std::string& file) {
+  std::vector<Patch> out;
+  for (const Patch& p : ReadDump(file).patches)
+    if (!Empty(p)) out.push_back(p);
+  return out;
+}
+
+class RealPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testsupport::RealDataDir()) GTEST_SKIP() << "no ../shared/realdata beside the source tree";
+    hits = ReadDump("panels_Esqhits2.syx").patches;
+    clav = ReadDump("panels_Clav_Shootout_Results.syx").patches;
+    ASSERT_EQ(hits.size(), 40u);
+    ASSERT_EQ(clav.size(), 40u);
+  }
+  std::vector<Patch> hits, clav;
+};
+
+Str<6> StoredName(const Patch& p) {
+  return Str<6>(std::string_view(reinterpret_cast<const char*>(p.bytes), patchNameSize));
+}
+
+TEST_F(RealPrograms, UnpackThenPackGivesTheSameBytesBackSaveTheUnheldBits) {
+  Patch held = paramstest::HeldBits();
+  std::vector<Patch> all = hits;
+  for (const Patch& p : clav)
+    if (!Empty(p)) all.push_back(p);
+  ASSERT_EQ(all.size(), 58u);
+  for (const char* single :
+       {"panels_SNADRM-ESQ1.syx", "knobkraft_Radzic-ESQ1.syx", "adamtao_BASIC.syx", "stuartkeith_tribel.syx"}) {
+    std::vector<Patch> one = RealPatches(single);
+    ASSERT_EQ(one.size(), 1u) << single;
+    all.push_back(one[0]);
+  }
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const Patch& p = all[k];
+    Patch back;
+    PackPatch(UnpackPatch(p), StoredName(p), back);
+    for (std::size_t i = 0; i < patchSize; ++i) {
+      EXPECT_EQ(back.bytes[i], p.bytes[i] & held.bytes[i]) << "program " << k << " offset " << i;
+    }
+  }
+}
+
+TEST_F(RealPrograms, EveryEsqhitsParameterIsValidAndNoneNeedsAnSq80) {
+  for (std::size_t k = 0; k < hits.size(); ++k) {
+    PatchParams v = UnpackPatch(hits[k]);
+    for (int n = 1; n <= paramCount; ++n)
+      EXPECT_TRUE(ParamValid(v, n)) << "program " << k + 1 << " parameter " << n << " = " << int(v[n]);
+    EXPECT_FALSE(IsSq80Patch(v)) << "program " << k + 1;
+  }
+}
+
+TEST_F(RealPrograms, ClavShootoutSq80ProgramsAreThoseWithSq80Waveforms) {
+  int sq80 = 0;
+  for (std::size_t k = 0; k < clav.size(); ++k) {
+    if (Empty(clav[k])) continue;
+    const Patch& p = clav[k];
+    bool sq80Wave = p.bytes[63] >= 32 || p.bytes[73] >= 32 || p.bytes[83] >= 32;
+    PatchParams v = UnpackPatch(p);
+    EXPECT_EQ(IsSq80Patch(v), sq80Wave) << "program " << k + 1;
+    for (int n = 1; n <= paramCount; ++n)
+      EXPECT_TRUE(ParamValid(v, n)) << "program " << k + 1 << " parameter " << n << " = " << int(v[n]);
+    sq80 += IsSq80Patch(v);
+  }
+  EXPECT_EQ(sq80, 7);
+}
+
+TEST_F(RealPrograms, NamesReadAsTheSynthesizerShowsThem) {
+  // Letters, digits, spaces; a few programs also use punctuation or leave name bytes 0.
+  for (const std::vector<Patch>* bank : {&hits, &clav}) {
+    for (const Patch& p : *bank) {
+      if (Empty(p)) continue;
+      Str<6> name = PatchName(p);
+      ASSERT_EQ(name.size(), 6u);
+      for (char c : name.view()) {
+        EXPECT_TRUE(c == 0 || (c >= ' ' && c <= '~')) << int(c);
+        EXPECT_EQ(std::string("!#%():;[?]").find(c), std::string::npos) << name.str();
+      }
+    }
+  }
+  EXPECT_EQ(PatchName(hits[0]), "PIANO2");
+  EXPECT_EQ(PatchName(hits[36]), "STARS2");  // stored "STARS%"
+  EXPECT_EQ(PatchName(hits[37]), "STARS3");  // stored "STARS("
+  EXPECT_EQ(PatchName(hits[13]), std::string_view("ESTR\0\0", 6));
+  EXPECT_EQ(PatchName(clav[0]), "CLAV 1");   // stored "CLAV #"
+  EXPECT_EQ(PatchName(clav[3]), "CLAV*2");   // stored "CLAV*%"
+}
+
+}  // namespace

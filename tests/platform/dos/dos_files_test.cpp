@@ -1,0 +1,315 @@
+// Files by handle, replacement files, deleting, renaming, directories and error codes.
+#include <cerrno>
+#include <cstring>
+
+#include "tests/platform/dos/dostest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint16_t CreateWith(const char* name, const std::string& data, dos::Error expectClose = dos::kOk,
+                    bool replacement = false) {
+  uint16_t h = 0;
+  dos::Error e = replacement ? dos::CreateReplacement(name, 0, h) : dos::Create(name, 0, h);
+  EXPECT_EQ(e, dos::kOk) << name;
+  uint16_t done = 0;
+  EXPECT_EQ(dos::Write(h, data.data(), static_cast<uint16_t>(data.size()), done), dos::kOk);
+  EXPECT_EQ(dos::Close(h), expectClose);
+  return h;
+}
+
+TEST(DosErrors, HostErrorsBecomeDosCodes) {
+  using dos::internal::ErrorFromErrno;
+  struct Case {
+    int error;
+    bool directoryExists;
+    dos::Error dos;
+  } cases[] = {
+      {0, true, dos::kOk},
+      {ENOENT, true, dos::kFileNotFound},      {ENOENT, false, dos::kPathNotFound},
+      {ENOTDIR, true, dos::kPathNotFound},     {ENAMETOOLONG, true, dos::kPathNotFound},
+      {EMFILE, true, dos::kTooManyOpenFiles},  {ENFILE, true, dos::kTooManyOpenFiles},
+      {EACCES, true, dos::kAccessDenied},      {EPERM, true, dos::kAccessDenied},
+      {EISDIR, true, dos::kAccessDenied},      {ENOTEMPTY, true, dos::kAccessDenied},
+      {EBADF, true, dos::kInvalidHandle},      {ENOMEM, true, dos::kInsufficientMemory},
+      {EXDEV, true, dos::kNotSameDevice},      {EROFS, true, dos::kWriteProtected},
+      {ENOSPC, true, dos::kWriteFault},        {EBUSY, true, dos::kSharingViolation},
+      {EEXIST, true, dos::kFileExists},        {EIO, true, dos::kGeneralFailure},
+      {EPROTO, true, dos::kGeneralFailure},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorFromErrno(c.error, c.directoryExists), c.dos) << c.error;
+}
+
+TEST_F(DosTest, FilesAreWrittenReadAndSeekedByHandle) {
+  uint16_t h = 0;
+  ASSERT_EQ(dos::Create("DATA.BIN", 0, h), dos::kOk);
+  EXPECT_EQ(h, 5);  // the first handle after the five standard ones
+  uint16_t done = 0;
+  ASSERT_EQ(dos::Write(h, "0123456789", 10, done), dos::kOk);
+  EXPECT_EQ(done, 10);
+  uint32_t at = 0;
+  ASSERT_EQ(dos::Seek(h, dos::kFromStart, 2, at), dos::kOk);
+  EXPECT_EQ(at, 2u);
+  char buf[16] = {};
+  ASSERT_EQ(dos::Read(h, buf, 3, done), dos::kOk);  // a created file is open for reading too
+  EXPECT_EQ(std::string(buf, done), "234");
+  ASSERT_EQ(dos::Seek(h, dos::kFromCurrent, -1, at), dos::kOk);
+  EXPECT_EQ(at, 4u);
+  ASSERT_EQ(dos::Seek(h, dos::kFromEnd, -2, at), dos::kOk);
+  EXPECT_EQ(at, 8u);
+  ASSERT_EQ(dos::Read(h, buf, 16, done), dos::kOk);  // short at the end of the file
+  EXPECT_EQ(std::string(buf, done), "89");
+  ASSERT_EQ(dos::Read(h, buf, 16, done), dos::kOk);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(dos::Seek(h, 3, 0, at), dos::kInvalidFunction);
+  ASSERT_EQ(dos::Seek(h, dos::kFromStart, 6, at), dos::kOk);
+  ASSERT_EQ(dos::Write(h, "", 0, done), dos::kOk);  // writing nothing cuts the file here
+  ASSERT_EQ(dos::Close(h), dos::kOk);
+  EXPECT_EQ(Text("DATA.BIN"), "012345");
+
+  EXPECT_EQ(dos::Close(h), dos::kInvalidHandle);
+  EXPECT_EQ(dos::Read(h, buf, 1, done), dos::kInvalidHandle);
+  EXPECT_EQ(dos::Write(h, buf, 1, done), dos::kInvalidHandle);
+  EXPECT_EQ(dos::Read(0, buf, 1, done), dos::kInvalidHandle);
+  EXPECT_EQ(dos::Write(4, buf, 1, done), dos::kInvalidHandle);
+}
+
+TEST_F(DosTest, HandlesAreReusedLowestFirst) {
+  tmp.Write("a", "a");
+  uint16_t h1 = 0, h2 = 0, h3 = 0;
+  ASSERT_EQ(dos::Open("A", dos::kReadAccess, h1), dos::kOk);
+  ASSERT_EQ(dos::Open("A", dos::kReadAccess, h2), dos::kOk);
+  EXPECT_EQ(h2, h1 + 1);
+  ASSERT_EQ(dos::Close(h1), dos::kOk);
+  ASSERT_EQ(dos::Open("A", dos::kReadAccess, h3), dos::kOk);
+  EXPECT_EQ(h3, h1);
+  dos::ResetForTests();  // closes everything
+  uint16_t done = 0;
+  char c;
+  EXPECT_EQ(dos::Read(h2, &c, 1, done), dos::kInvalidHandle);
+}
+
+TEST_F(DosTest, OpenChecksAccessAndWhatTheNameIs) {
+  tmp.Write("file.txt", "abc");
+  fs::create_directories(tmp.path() / "dir");
+  uint16_t h = 77;
+  EXPECT_EQ(dos::Open("MISSING.TXT", dos::kReadAccess, h), dos::kFileNotFound);
+  EXPECT_EQ(dos::Open("C:\\NODIR\\FILE.TXT", dos::kReadAccess, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::Open("FILE.TXT\\X", dos::kReadAccess, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::Open("DIR", dos::kReadAccess, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Open("C:\\", dos::kReadAccess, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Open("FILE.TXT", 3, h), dos::kInvalidAccessCode);
+  EXPECT_EQ(dos::Open("*.TXT", dos::kReadAccess, h), dos::kPathNotFound);
+  EXPECT_EQ(h, 77);
+
+  uint16_t done = 0;
+  char buf[4];
+  ASSERT_EQ(dos::Open("FILE.TXT", dos::kReadAccess | 0x40, h), dos::kOk);  // sharing bits ignored
+  EXPECT_EQ(dos::Write(h, "x", 1, done), dos::kAccessDenied);
+  ASSERT_EQ(dos::Close(h), dos::kOk);
+  ASSERT_EQ(dos::Open("FILE.TXT", dos::kWriteAccess, h), dos::kOk);
+  EXPECT_EQ(dos::Read(h, buf, 1, done), dos::kAccessDenied);
+  ASSERT_EQ(dos::Write(h, "X", 1, done), dos::kOk);  // opening for writing does not truncate
+  ASSERT_EQ(dos::Close(h), dos::kOk);
+  EXPECT_EQ(Text("file.txt"), "Xbc");
+
+  EXPECT_EQ(dos::Create("DIR", 0, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Create("NEW.TXT", dos::kDirectory, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Create("C:\\NODIR\\NEW.TXT", 0, h), dos::kPathNotFound);
+  EXPECT_FALSE(HostExists("NEW.TXT"));
+}
+
+TEST_F(DosTest, AttributesOfFilesAndDirectories) {
+  tmp.Write("file.txt", "abc");
+  tmp.Write(".dotfile", "abc");
+  fs::create_directories(tmp.path() / "Dir");
+  struct Case {
+    const char* name;
+    dos::Error error;
+    uint8_t attributes;
+  } cases[] = {
+      {"FILE.TXT", dos::kOk, dos::kArchive},
+      {".DOTFILE", dos::kOk, dos::kArchive | dos::kHidden},
+      {"DOTFIL~1", dos::kOk, dos::kArchive | dos::kHidden},
+      {"DIR", dos::kOk, dos::kDirectory},
+      {"C:\\DIR\\", dos::kOk, dos::kDirectory},
+      {"C:\\", dos::kOk, dos::kDirectory},
+      {"NONE.TXT", dos::kFileNotFound, 0},
+      {"C:\\NONE\\X.TXT", dos::kPathNotFound, 0},
+      {"C:\\DIR\\*.*", dos::kPathNotFound, 0},
+  };
+  for (const auto& c : cases) {
+    uint8_t a = 0;
+    EXPECT_EQ(dos::GetAttributes(c.name, a), c.error) << c.name;
+    EXPECT_EQ(a, c.attributes) << c.name;
+  }
+}
+
+TEST_F(DosTest, ReadOnlyFiles) {
+  uint16_t h = 0;
+  uint16_t done = 0;
+  ASSERT_EQ(dos::Create("LOCKED.TXT", dos::kReadOnly, h), dos::kOk);
+  ASSERT_EQ(dos::Write(h, "abc", 3, done), dos::kOk);  // the new handle still writes
+  ASSERT_EQ(dos::Close(h), dos::kOk);
+  EXPECT_EQ(fs::status(tmp.path() / "LOCKED.TXT").permissions() &
+                (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none);
+  EXPECT_EQ(Text("LOCKED.TXT"), "abc");
+  if (dos::internal::RunningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
+  uint8_t a = 0;
+  ASSERT_EQ(dos::GetAttributes("LOCKED.TXT", a), dos::kOk);
+  EXPECT_EQ(a, dos::kArchive | dos::kReadOnly);
+  EXPECT_EQ(dos::Open("LOCKED.TXT", dos::kWriteAccess, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Create("LOCKED.TXT", 0, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::CreateReplacement("LOCKED.TXT", 0, h), dos::kAccessDenied);
+  EXPECT_EQ(dos::Delete("LOCKED.TXT"), dos::kAccessDenied);
+  EXPECT_EQ(Text("LOCKED.TXT"), "abc");
+}
+
+TEST_F(DosTest, ReplacementTakesThePlaceOfTheOldFileOnlyWhenComplete) {
+  struct Case {
+    const char* what;
+    dos::internal::WriteFunction write;  // nullptr: the host's own
+    dos::Error writeResult;
+    bool shortCount;
+    dos::Error closeResult;
+  } cases[] = {
+      {"complete", nullptr, dos::kOk, false, dos::kOk},
+      {"failed write",
+       [](int, const void*, unsigned long) -> long {
+         errno = EIO;
+         return -1;
+       },
+       dos::kWriteFault, false, dos::kWriteFault},
+      {"short write", [](int, const void*, unsigned long n) -> long { return static_cast<long>(n / 2); },
+       dos::kOk, true, dos::kWriteFault},
+      {"disk full",
+       [](int, const void*, unsigned long) -> long {
+         errno = ENOSPC;
+         return -1;
+       },
+       dos::kOk, true, dos::kWriteFault},
+  };
+  for (const auto& c : cases) {
+    for (bool oldExists : {true, false}) {
+      dos::ResetForTests();
+      fs::remove(tmp.path() / "bank.esq");
+      fs::remove(tmp.path() / "BANK.ESQ");
+      if (oldExists) {
+        tmp.Write("bank.esq", "old bank");
+        fs::permissions(tmp.path() / "bank.esq", fs::perms(0640));
+      }
+      uint16_t h = 0;
+      ASSERT_EQ(dos::CreateReplacement("C:\\BANK.ESQ", 0, h), dos::kOk) << c.what;
+      if (c.write) dos::internal::hostWrite = c.write;
+      uint16_t done = 0;
+      EXPECT_EQ(dos::Write(h, "new bank data", 13, done), c.writeResult) << c.what;
+      if (c.writeResult == dos::kOk) {
+        EXPECT_EQ(done < 13, c.shortCount) << c.what;
+      }
+      dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+      // Until it is closed, the old file stands as it was.
+      if (oldExists) {
+        EXPECT_EQ(Text("bank.esq"), "old bank") << c.what;
+      } else {
+        EXPECT_FALSE(HostExists("bank.esq")) << c.what;
+      }
+      EXPECT_EQ(dos::Close(h), c.closeResult) << c.what;
+
+      bool replaced = c.closeResult == dos::kOk;
+      const char* file = oldExists ? "bank.esq" : "BANK.ESQ";  // a new file takes the name as given
+      std::set<std::string> expectedNames;
+      if (oldExists || replaced) expectedNames.insert(file);  // no temporary is left
+      EXPECT_EQ(HostNames(), expectedNames) << c.what;
+      if (replaced) {
+        EXPECT_EQ(Text(file), "new bank data") << c.what;
+        if (oldExists) {
+          EXPECT_EQ(fs::status(tmp.path() / "bank.esq").permissions(), fs::perms(0640)) << c.what;
+        }
+      } else if (oldExists) {
+        EXPECT_EQ(Text("bank.esq"), "old bank") << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(DosTest, ReplacementFollowsLinksAndIsDroppedByReset) {
+  tmp.Write("real/target.esq", "old");
+  fs::create_symlink(tmp.path() / "real/target.esq", tmp.path() / "link.esq");
+  CreateWith("LINK.ESQ", "through the link", dos::kOk, true);
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / "link.esq"));
+  EXPECT_EQ(Text("real/target.esq"), "through the link");
+
+  uint16_t h = 0, done = 0;
+  ASSERT_EQ(dos::CreateReplacement("REAL\\TARGET.ESQ", 0, h), dos::kOk);
+  ASSERT_EQ(dos::Write(h, "never", 5, done), dos::kOk);
+  dos::ResetForTests();
+  EXPECT_EQ(Text("real/target.esq"), "through the link");
+  EXPECT_EQ(HostNames("real"), std::set<std::string>{"target.esq"});
+}
+
+TEST_F(DosTest, DeleteAndRename) {
+  tmp.Write("gone.txt", "x");
+  tmp.Write("keep.txt", "k");
+  tmp.Write("lower.txt", "l");
+  fs::create_directories(tmp.path() / "dir");
+  fs::create_directories(tmp.path() / "e-drive");
+  dos::internal::SetHostVariable("VDESQ_DRIVE_E", (tmp.path() / "e-drive").c_str());
+  dos::ResetForTests();
+
+  EXPECT_EQ(dos::Delete("GONE.TXT"), dos::kOk);
+  EXPECT_FALSE(HostExists("gone.txt"));
+  EXPECT_EQ(dos::Delete("GONE.TXT"), dos::kFileNotFound);
+  EXPECT_EQ(dos::Delete("C:\\NODIR\\GONE.TXT"), dos::kPathNotFound);
+  EXPECT_EQ(dos::Delete("DIR"), dos::kAccessDenied);
+
+  EXPECT_EQ(dos::Rename("KEEP.TXT", "DIR\\MOVED.TXT"), dos::kOk);
+  EXPECT_EQ(Text("dir/MOVED.TXT"), "k");
+  EXPECT_EQ(dos::Rename("LOWER.TXT", "DIR\\MOVED.TXT"), dos::kAccessDenied);  // the name is taken
+  EXPECT_EQ(Text("lower.txt"), "l");
+  EXPECT_EQ(dos::Rename("LOWER.TXT", "LOWER.TXT"), dos::kOk);  // the same file: its case changes
+  EXPECT_EQ(HostNames().count("LOWER.TXT"), 1u);
+  EXPECT_EQ(dos::Rename("NONE.TXT", "X.TXT"), dos::kFileNotFound);
+  EXPECT_EQ(dos::Rename("LOWER.TXT", "E:\\X.TXT"), dos::kNotSameDevice);
+  dos::internal::SetHostVariable("VDESQ_DRIVE_E", nullptr);
+}
+
+TEST_F(DosTest, MakeAndRemoveDirectories) {
+  EXPECT_EQ(dos::MakeDirectory("C:\\Banks"), dos::kOk);
+  EXPECT_TRUE(fs::is_directory(tmp.path() / "Banks"));
+  EXPECT_EQ(dos::MakeDirectory("C:\\BANKS"), dos::kAccessDenied);
+  EXPECT_EQ(dos::MakeDirectory("C:\\NONE\\SUB"), dos::kPathNotFound);
+  tmp.Write("Banks/a.esq", "x");
+  EXPECT_EQ(dos::RemoveDirectory("BANKS"), dos::kAccessDenied);  // not empty
+  EXPECT_EQ(dos::RemoveDirectory("BANKS\\A.ESQ"), dos::kPathNotFound);
+  fs::remove(tmp.path() / "Banks/a.esq");
+  ASSERT_EQ(dos::ChangeDirectory("BANKS"), dos::kOk);
+  EXPECT_EQ(dos::RemoveDirectory("C:\\BANKS"), dos::kRemoveCurrentDirectory);
+  ASSERT_EQ(dos::ChangeDirectory("\\"), dos::kOk);
+  EXPECT_EQ(dos::RemoveDirectory("C:\\BANKS"), dos::kOk);
+  EXPECT_FALSE(HostExists("Banks"));
+  EXPECT_EQ(dos::RemoveDirectory("C:\\BANKS"), dos::kPathNotFound);
+}
+
+TEST_F(DosTest, FreeSpaceIsReported) {
+  uint32_t bytes = 0;
+  ASSERT_EQ(dos::GetFreeSpace(0, bytes), dos::kOk);
+  EXPECT_GT(bytes, 0u);
+  uint32_t again = 0;
+  ASSERT_EQ(dos::GetFreeSpace(3, again), dos::kOk);  // C: by number
+  EXPECT_GT(again, 0u);
+}
+
+TEST_F(DosTest, HostPathOfNamesAFileStillToBeCreated) {
+  fs::create_directories(tmp.path() / "Banks");
+  const std::string root = fs::canonical(tmp.path()).string();
+  EXPECT_EQ(HostPath("C:\\BANKS\\NEW.ESQ"), root + "/Banks/NEW.ESQ");
+  EXPECT_EQ(HostPath("C:\\BANKS"), root + "/Banks");
+  EXPECT_EQ(HostPath("C:\\"), root);
+  EXPECT_EQ(HostPath("C:\\NONE\\NEW.ESQ"), "<none>");
+  char tiny[4];
+  EXPECT_FALSE(dos::HostPathOf("C:\\BANKS\\NEW.ESQ", tiny, sizeof tiny));
+}
+
+}  // namespace

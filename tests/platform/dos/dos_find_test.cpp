@@ -1,0 +1,198 @@
+// Find first / find next: wildcards, attributes, the entry's details.
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "tests/platform/dos/dostest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Found {
+  std::string name;
+  uint8_t attribute;
+  bool operator<(const Found& o) const { return name < o.name; }
+  bool operator==(const Found& o) const { return name == o.name && attribute == o.attribute; }
+};
+
+std::vector<Found> Search(const char* mask, uint8_t attributes) {
+  std::vector<Found> found;
+  dos::TransferArea area{};
+  dos::SetTransferArea(&area);
+  for (dos::Error e = dos::FindFirst(mask, attributes); e == dos::kOk; e = dos::FindNext())
+    found.push_back({area.name, area.attribute});
+  return found;
+}
+
+std::set<std::string> Names(const char* mask, uint8_t attributes = 0) {
+  std::set<std::string> names;
+  for (const auto& f : Search(mask, attributes)) names.insert(f.name);
+  return names;
+}
+
+TEST_F(DosTest, WildcardsFollowDosRules) {
+  for (const char* n : {"BANK1.ESQ", "bank2.esq", "BANK10.ESQ", "README", "NOTES.TXT", "A.B", "X.ESQA"})
+    tmp.Write(n, "x");
+  // X.ESQA does not fit 8.3: it is listed as X~1.ESQ and matched under that name.
+  struct Case {
+    const char* mask;
+    std::set<std::string> names;
+  } cases[] = {
+      {"*.*", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ", "README", "NOTES.TXT", "A.B", "X~1.ESQ"}},
+      {"*", {"README"}},  // no dot: the extension must be blank
+      {"*.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ", "X~1.ESQ"}},
+      {"bank?.esq", {"BANK1.ESQ", "BANK2.ESQ"}},
+      {"BANK*.*", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ"}},
+      {"?????.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "X~1.ESQ"}},  // "?" matches the blanks after a name
+      {"*.?", {"README", "A.B"}},
+      {"B*Z.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ"}},  // after "*" the field is full
+      {"README.", {"README"}},
+      {"BANK1.ESQ", {"BANK1.ESQ"}},
+      {"X.ESQA", {"X~1.ESQ"}},  // the host name in full
+      {"C:*.TXT", {"NOTES.TXT"}},
+      {"\\*.TXT", {"NOTES.TXT"}},
+      {"*.DOC", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(c.mask), c.names) << c.mask;
+}
+
+TEST_F(DosTest, AttributesDecideWhichEntriesAreListed) {
+  tmp.Write("plain.txt", "x");
+  tmp.Write(".secret", "x");
+  fs::create_directories(tmp.path() / "Sub");
+  fs::create_directories(tmp.path() / ".hdir");
+  const Found plain{"PLAIN.TXT", dos::kArchive};
+  const Found secret{"SECRET~1", dos::kArchive | dos::kHidden};
+  const Found sub{"SUB", dos::kDirectory};
+  const Found hdir{"HDIR~1", dos::kDirectory | dos::kHidden};
+  struct Case {
+    uint8_t attributes;
+    std::vector<Found> found;  // in name order
+  } cases[] = {
+      {0, {plain}},
+      {dos::kArchive | dos::kReadOnly, {plain}},
+      {dos::kHidden, {plain, secret}},
+      {dos::kDirectory, {plain, sub}},
+      {dos::kHidden | dos::kDirectory, {hdir, plain, secret, sub}},
+      {dos::kVolumeLabel, {}},
+  };
+  for (const auto& c : cases) {
+    auto found = Search("*.*", c.attributes);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.found) << int(c.attributes);
+  }
+  EXPECT_EQ(dos::FindFirst("*.*", dos::kVolumeLabel), dos::kNoMoreFiles);
+}
+
+TEST_F(DosTest, SubdirectoriesListDotEntriesWhenDirectoriesAreAsked) {
+  tmp.Write("Sub/inner.esq", "x");
+  fs::create_directories(tmp.path() / "Sub/Deeper");
+  EXPECT_EQ(Search("C:\\SUB\\*.*", dos::kDirectory),
+            (std::vector<Found>{{".", dos::kDirectory}, {"..", dos::kDirectory}, {"DEEPER", dos::kDirectory},
+                                {"INNER.ESQ", dos::kArchive}}));
+  EXPECT_EQ(Names("C:\\SUB\\*.*"), std::set<std::string>{"INNER.ESQ"});
+  EXPECT_EQ(Names("C:\\SUB\\*.ESQ", dos::kDirectory), std::set<std::string>{"INNER.ESQ"});
+  EXPECT_EQ(Names("C:\\*.*", dos::kDirectory), std::set<std::string>{"SUB"});  // none at the root
+}
+
+TEST_F(DosTest, SearchEndsWithNoMoreFilesAndReportsMissingPaths) {
+  tmp.Write("one.txt", "x");
+  dos::TransferArea area{};
+  dos::SetTransferArea(&area);
+  EXPECT_EQ(dos::GetTransferArea(), &area);
+  ASSERT_EQ(dos::FindFirst("*.TXT", 0), dos::kOk);
+  EXPECT_STREQ(area.name, "ONE.TXT");
+  EXPECT_EQ(dos::FindNext(), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::FindNext(), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::FindFirst("*.ESQ", 0), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::FindFirst("C:\\NOWHERE\\*.*", 0), dos::kPathNotFound);
+  EXPECT_EQ(dos::FindFirst("ONE.TXT\\*.*", 0), dos::kPathNotFound);
+  EXPECT_EQ(dos::FindFirst("C:\\", dos::kDirectory), dos::kNoMoreFiles);  // no name to match
+}
+
+TEST_F(DosTest, EachTransferAreaCarriesItsOwnSearch) {
+  for (const char* n : {"A1.ESQ", "A2.ESQ", "B1.TXT", "B2.TXT"}) tmp.Write(n, "x");
+  dos::TransferArea a{}, b{};
+  dos::SetTransferArea(&a);
+  ASSERT_EQ(dos::FindFirst("*.ESQ", 0), dos::kOk);
+  dos::SetTransferArea(&b);
+  ASSERT_EQ(dos::FindFirst("*.TXT", 0), dos::kOk);
+  std::set<std::string> esq{a.name}, txt{b.name};
+  dos::SetTransferArea(&a);
+  ASSERT_EQ(dos::FindNext(), dos::kOk);
+  esq.insert(a.name);
+  dos::SetTransferArea(&b);
+  ASSERT_EQ(dos::FindNext(), dos::kOk);
+  txt.insert(b.name);
+  EXPECT_EQ(esq, (std::set<std::string>{"A1.ESQ", "A2.ESQ"}));
+  EXPECT_EQ(txt, (std::set<std::string>{"B1.TXT", "B2.TXT"}));
+  // A copy of an area goes on from where the copy was taken.
+  dos::TransferArea c{};
+  dos::SetTransferArea(&c);
+  ASSERT_EQ(dos::FindFirst("*.ESQ", 0), dos::kOk);
+  dos::TransferArea saved = c;
+  ASSERT_EQ(dos::FindNext(), dos::kOk);
+  std::string second = c.name;
+  c = saved;
+  ASSERT_EQ(dos::FindNext(), dos::kOk);
+  EXPECT_EQ(std::string(c.name), second);
+}
+
+// A host time stamp for a local date and time.
+fs::file_time_type LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  auto sys = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+  return std::chrono::file_clock::from_sys(sys);
+}
+
+TEST_F(DosTest, EntriesAndHandlesCarryPackedLocalDateTimeAndSize) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    uint16_t date, time;
+  } cases[] = {
+      // date: (year - 1980) << 9 | month << 5 | day; time: hour << 11 | minute << 5 | second / 2
+      {2021, 6, 15, 13, 45, 31, (41 << 9) | (6 << 5) | 15, (13 << 11) | (45 << 5) | 15},
+      {1980, 1, 1, 0, 0, 0, (0 << 9) | (1 << 5) | 1, 0},
+      {1999, 12, 31, 23, 59, 58, (19 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+      {1975, 3, 3, 10, 0, 0, (0 << 9) | (1 << 5) | 1, 0},  // before 1980: the first DOS day
+  };
+  for (const auto& c : cases) {
+    tmp.Write("stamped.esq", std::string(1234, 'x'));
+    fs::last_write_time(tmp.path() / "stamped.esq", LocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second));
+    dos::TransferArea area{};
+    dos::SetTransferArea(&area);
+    ASSERT_EQ(dos::FindFirst("STAMPED.ESQ", 0), dos::kOk);
+    EXPECT_EQ(area.date[0] | (area.date[1] << 8), c.date) << c.year;
+    EXPECT_EQ(area.time[0] | (area.time[1] << 8), c.time) << c.year;
+    EXPECT_EQ(area.size[0] | (area.size[1] << 8) | (area.size[2] << 16) | (area.size[3] << 24), 1234);
+
+    uint16_t h = 0, time = 0, date = 0;
+    ASSERT_EQ(dos::Open("STAMPED.ESQ", dos::kReadAccess, h), dos::kOk);
+    ASSERT_EQ(dos::GetFileDateTime(h, time, date), dos::kOk);
+    EXPECT_EQ(date, c.date);
+    EXPECT_EQ(time, c.time);
+    EXPECT_EQ(dos::Close(h), dos::kOk);
+  }
+}
+
+TEST(DosClock, PackedNowIsTodayInLocalTime) {
+  std::time_t before = std::time(nullptr);
+  uint32_t packed = dos::GetPackedDateTime();
+  std::time_t after = std::time(nullptr);
+  auto pack = [](std::time_t t) {
+    std::tm tm = *std::localtime(&t);
+    return (static_cast<uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday) << 16) |
+           static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  };
+  EXPECT_TRUE(packed == pack(before) || packed == pack(after)) << packed;
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The cables: the VDESQ_MIDI syntax, a real Unix socket, a pseudo-terminal as the device, the
+// refusal of a port another program holds, and the search for a raw MIDI device.
+#include "platform/host/midi_transport.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/mpu401.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using midi_transport::Choice;
+using Bytes = std::vector<uint8_t>;
+
+Bytes received;
+void Collect(uint8_t b) { received.push_back(b); }
+
+class Cable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine::ResetForTests();
+    received.clear();
+  }
+  void TearDown() override {
+    midi_transport::SetOpenFunctionForTests(nullptr);
+    midi_transport::SetDeviceFolderForTests("");
+    machine::ResetForTests();
+  }
+  // Waits for the reader thread to have taken `total` bytes, then lets the program thread
+  // take them.
+  void TakeFromCable(midi_transport::Transport& t, uint64_t total) {
+    ASSERT_TRUE(t.WaitReceived(total, 5000));
+    machine::Service();
+  }
+};
+
+struct ChoiceCase {
+  const char* text;
+  Choice::Kind kind;
+  const char* target;
+  uint32_t pauseMs;
+};
+
+TEST_F(Cable, TheEnvironmentValueNamesTheCableAndItsOptions) {
+  const ChoiceCase cases[] = {
+      {"", Choice::kAuto, "", 0},
+      {"auto", Choice::kAuto, "", 0},
+      {"auto,sysex-pause=20", Choice::kAuto, "", 20},
+      {"none", Choice::kNone, "", 0},
+      {"sim", Choice::kSim, "", 0},
+      {"sim:esqm", Choice::kSim, "esqm", 0},
+      {"sim:sq80,sysex-pause=0", Choice::kSim, "sq80", 0},
+      {"unix:/tmp/esq.sock", Choice::kUnix, "/tmp/esq.sock", 0},
+      {"/dev/snd/midiC1D0,sysex-pause=250", Choice::kDevice, "/dev/snd/midiC1D0", 250},
+      {"/dev/midi1", Choice::kDevice, "/dev/midi1", 0},
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Choice choice;
+    std::string error;
+    ASSERT_TRUE(midi_transport::ParseChoice(c.text, choice, error)) << error;
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.target, c.target);
+    EXPECT_EQ(choice.sysexPauseMs, c.pauseMs);
+  }
+}
+
+TEST_F(Cable, AWrongValueIsRefusedWithAReason) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"unix:", "VDESQ_MIDI: unix: needs the path of a socket."},
+      {"sim,sysex-pause=251", "VDESQ_MIDI: sysex-pause takes milliseconds from 0 to 250."},
+      {"sim,sysex-pause=", "VDESQ_MIDI: sysex-pause takes milliseconds from 0 to 250."},
+      {"sim,sysex-pause=2x", "VDESQ_MIDI: sysex-pause takes milliseconds from 0 to 250."},
+      {"/dev/midi1,speed=9", "VDESQ_MIDI: unknown option \"speed=9\"."},
+  };
+  for (const auto& [text, message] : cases) {
+    Choice choice;
+    std::string error;
+    EXPECT_FALSE(midi_transport::ParseChoice(text, choice, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST_F(Cable, BytesGoBothWaysOverAUnixSocket) {
+  testsupport::TempDir dir;
+  std::string path = (dir.path() / "esq.sock").string();
+  midi_transport::CablePeer peer;
+  ASSERT_TRUE(peer.ListenUnix(path));
+  std::string error;
+  auto t = midi_transport::OpenUnixSocket(path, error);
+  ASSERT_TRUE(t) << error;
+  ASSERT_TRUE(peer.Accept(5000));
+  t->Connect(Collect);
+  EXPECT_EQ(t->Describe(), "unix:" + path);
+  Bytes out = {0xF0, 0x0F, 0x02, 0x00, 0x0A, 0xF7};
+  for (uint8_t b : out) t->Send(b, 0);
+  EXPECT_EQ(peer.Read(out.size(), 5000), out);
+  Bytes in(3000);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 13);
+  ASSERT_TRUE(peer.Write(in));
+  TakeFromCable(*t, in.size());
+  EXPECT_EQ(received, in);
+  // The far end hangs up: sending goes on quietly, the program is not killed by SIGPIPE.
+  peer.Close();
+  for (int i = 0; i < 100; ++i) t->Send(0x90, 0);
+  EXPECT_FALSE(t->WaitReceived(in.size() + 1, 50));
+}
+
+TEST_F(Cable, ASocketNobodyServesIsRefused) {
+  std::string error;
+  EXPECT_FALSE(midi_transport::OpenUnixSocket("/nonexistent/esq.sock", error));
+  EXPECT_EQ(error, "Cannot connect to MIDI socket /nonexistent/esq.sock: No such file or directory.");
+}
+
+TEST_F(Cable, APseudoTerminalCarriesEveryByteUnchanged) {
+  midi_transport::CablePeer peer;
+  std::string device;
+  ASSERT_TRUE(peer.OpenPseudoTerminal(device));
+  std::string error;
+  auto t = midi_transport::OpenDevice(device, error);
+  ASSERT_TRUE(t) << error;
+  t->Connect(Collect);
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+  for (uint8_t b : all) t->Send(b, 0);
+  EXPECT_EQ(peer.Read(all.size(), 5000), all);
+  ASSERT_TRUE(peer.Write(all));
+  TakeFromCable(*t, all.size());
+  EXPECT_EQ(received, all);
+}
+
+int busyOpens = 0;
+int OpenBusy(const char*, int) {
+  ++busyOpens;
+  errno = EBUSY;
+  return -1;
+}
+
+TEST_F(Cable, APortHeldByAnotherProgramIsRefusedAtOnce) {
+  busyOpens = 0;
+  midi_transport::SetOpenFunctionForTests(OpenBusy);
+  std::string error;
+  EXPECT_FALSE(midi_transport::OpenDevice("/dev/snd/midiC1D0", error));
+  EXPECT_EQ(error, "MIDI port /dev/snd/midiC1D0 is busy: another program is using it.");
+  EXPECT_EQ(busyOpens, 1);
+}
+
+int OpenFirstBusy(const char* path, int flags) {
+  if (std::string(path).ends_with("midiC0D0")) {
+    errno = EBUSY;
+    return -1;
+  }
+  return midi_transport::SystemOpen(path, flags);
+}
+
+TEST_F(Cable, TheSearchTakesTheFirstRawMidiDeviceThatOpens) {
+  testsupport::TempDir dir;
+  for (const char* name : {"midiC10D0", "midiC1D1", "midiC0D0", "midiC1D0", "pcmC0D0p", "midiCxD0"})
+    std::ofstream(dir.path() / name).put('\0');
+  midi_transport::SetDeviceFolderForTests(dir.path().string());
+  std::vector<std::string> names;
+  for (const std::string& p : midi_transport::RawMidiDevices())
+    names.push_back(std::filesystem::path(p).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"midiC0D0", "midiC1D0", "midiC1D1", "midiC10D0"}));
+
+  midi_transport::SetOpenFunctionForTests(OpenFirstBusy);
+  std::string error;
+  auto t = midi_transport::Open(Choice{Choice::kAuto, "", 0}, error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->Describe(), (dir.path() / "midiC1D0").string());
+
+  // None opens: the first refusal is what the user sees.
+  midi_transport::SetOpenFunctionForTests(OpenBusy);
+  EXPECT_FALSE(midi_transport::Open(Choice{Choice::kAuto, "", 0}, error));
+  EXPECT_EQ(error, "MIDI port " + (dir.path() / "midiC0D0").string() + " is busy: another program is using it.");
+}
+
+TEST_F(Cable, NoDeviceAtAllIsSaidSo) {
+  testsupport::TempDir dir;
+  midi_transport::SetDeviceFolderForTests(dir.path().string());
+  std::string error;
+  EXPECT_FALSE(midi_transport::Open(Choice{Choice::kAuto, "", 0}, error));
+  EXPECT_EQ(error, "No MIDI device found under /dev/snd (set VDESQ_MIDI to choose one).");
+}
+
+TEST_F(Cable, TheEnvironmentChoosesTheCardsCable) {
+  setenv("VDESQ_MIDI", "none", 1);
+  EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
+  EXPECT_FALSE(mpu401::Plugged());
+  EXPECT_EQ(mpu401::Problem(), "");
+  setenv("VDESQ_MIDI", "sim,sysex-pause=900", 1);
+  EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
+  EXPECT_EQ(mpu401::Problem(), "VDESQ_MIDI: sysex-pause takes milliseconds from 0 to 250.");
+  setenv("VDESQ_MIDI", "/nonexistent/midiC9D9", 1);
+  EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
+  EXPECT_EQ(mpu401::Problem(), "No MIDI port /nonexistent/midiC9D9.");
+  setenv("VDESQ_MIDI", "/dev/null", 1);
+  EXPECT_TRUE(midi_transport::PlugFromEnvironment(0x330, 2));
+  EXPECT_TRUE(mpu401::Plugged());
+  EXPECT_EQ(mpu401::Cable()->Describe(), "/dev/null");
+  mpu401::Unplug();
+  unsetenv("VDESQ_MIDI");
+}
+
+
+}  // namespace
