@@ -20,6 +20,15 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
 
+// A patch name as printed: a name byte 0 (blank in the bank window) is a space, so a printout
+// stays plain text.
+std::string PrintedName(const Patch& patch) {
+  std::string name(PatchName(patch).view());
+  for (char& c : name)
+    if (c == '\0') c = ' ';
+  return name;
+}
+
 // What a piece of the page is, for its colour on the screen.
 enum class Role : uint8_t { Label, Value, Number, Name, LineEnd };
 struct Piece {
@@ -70,7 +79,8 @@ std::vector<Piece> BankPage(BankLetter letter, bool toScreen) {
       add(Role::Number, " ");
       add(Role::Number, NumberText2(static_cast<uint16_t>(n)).view());
       add(Role::Number, ". ");
-      add(Role::Name, PatchName(bank->patches[n - 1]).view());
+      const Patch& patch = bank->patches[n - 1];
+      add(Role::Name, toScreen ? std::string(PatchName(patch).view()) : PrintedName(patch));
       add(Role::Name, " ");
     }
     if (line < 6) end();
@@ -215,7 +225,7 @@ std::string PatchSheetText(const Patch& patch) {
   std::string text = " Voxdesk: ESQ v";
   text += kVersion;
   text += " - Information on patch [";
-  text += PatchName(patch).view();
+  text += PrintedName(patch);
   text += "]:";
   text += kLineEnd;
   text += kLineEnd;

@@ -261,8 +261,8 @@ void RecordKey(uint16_t scan, uint8_t ch) {
       default: break;
     }
     if (code) WriteMacroPair(code);
-  } else if (ch != 0) {
-    WriteMacroBytes(&ch, 1);
+  } else {
+    WriteMacroBytes(&ch, 1);  // Ctrl-ESC too: its character 0 goes before the abort code
   }
   if (abortRequested) WriteMacroPair(kMacroAbortCode);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/params.h"
+#include "formats/sysex_bank.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 #include "tests/library/bank_fixture.h"
@@ -200,4 +201,39 @@ TEST_F(PrintingTest, PatchSheetNumbersEveryParameter) {
 }
 
 }  // namespace
+// Real banks hold name bytes 0 ("ESTR" and two 0 bytes in Esqhits2): printouts are plain text.
+TEST_F(PrintingTest, PrintoutsOfARealBankHoldNoControlBytesButLineEndsAndTheFormFeed) {
+  auto dir = testsupport::RealDataDir();
+  if (!dir) GTEST_SKIP() << "no ../shared/realdata";
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadSysexBank(testsupport::ReadBytes(*dir / "panels_Esqhits2.syx"), kMidiex, data).ok());
+  ASSERT_EQ(data.size(), std::size_t{kPatchesPerBank} * patchSize);
+  Bank* bank = Make('A');
+  for (int n = 0; n < kPatchesPerBank; ++n)
+    std::copy_n(data.begin() + n * patchSize, patchSize, bank->patches[n].bytes);
+  ASSERT_EQ(std::string(PatchName(bank->patches[13]).view()), std::string("ESTR\0\0", 6));
+
+  auto controlBytes = [](const std::string& text) {
+    std::string found;
+    for (char c : text)
+      if (static_cast<uint8_t>(c) < 0x20 && c != '\r' && c != '\n' && c != '\f') found += std::to_string(int(c)) + " ";
+    return found;
+  };
+  dos::internal::SetHostVariable("VDESQ_LPT1", (tmp.path() / "lpt1.txt").c_str());
+  host.Type("1 f");  // printer 1, any key, a form feed
+  PrintBank('A');
+  std::string page = HostText("lpt1.txt");
+  EXPECT_EQ(controlBytes(page), "");
+  EXPECT_NE(page.find("14. ESTR   "), std::string::npos) << page;
+  for (int n = 0; n < kPatchesPerBank; ++n) {
+    SCOPED_TRACE(n + 1);
+    std::filesystem::remove(tmp.path() / "lpt1.txt");
+    host.Type("1 f");
+    PrintPatch(bank->patches[n]);
+    std::string sheet = HostText("lpt1.txt");
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_EQ(controlBytes(sheet), "");
+  }
+}
+
 }  // namespace banktest

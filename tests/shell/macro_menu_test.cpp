@@ -2,6 +2,8 @@
 // the start-up macro, function keys inside menus, errors and self-calling macros.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,55 @@ TEST_F(MacroMenuTest, RecordedKeysPlayBackToTheSameScreen) {
   MainLoop();
   EXPECT_EQ(played, recorded);
   EXPECT_EQ(banks.bankCount, 1);
+}
+
+TEST_F(MacroMenuTest, CtrlEscIsRecordedAsItsCharacterThenTheAbortCode) {
+  struct Row {
+    const char* what;
+    std::function<void()> keys;
+    Bytes bytes;
+  };
+  const Row rows[] = {
+      {"B, then Ctrl-ESC in the Bank menu", [&] { Type("B"); CtrlEsc(); }, {27, 'B', 0, 251, 8}},
+      {"Ctrl-ESC alone, in the main menu", [&] { CtrlEsc(); }, {0, 251, 8}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove("DEMO.VDM");
+    ResetBanks();
+    InitScreenAndState();
+    typed = 0;
+    Type("mr");
+    Type("demo\r");
+    if (row.bytes.front() == 27) Key(kEsc);  // out of the main menu first
+    row.keys();
+    Key(18);  // Ctrl-R
+    Type("q");
+    MainLoop();
+    EXPECT_EQ(dir.Read("DEMO.VDM"), row.bytes);
+  }
+}
+
+TEST_F(MacroMenuTest, CtrlEscRecordedWithOrWithoutItsCharacterPlaysBackAlike) {
+  // Recordings made before the character was written hold the abort code alone.
+  std::string screens[2];
+  int banksMade[2] = {};
+  const Bytes files[2] = {{'B', 'N', 251, 8, 'b', 'n', 13, 27, 27}, {'B', 'N', 0, 251, 8, 'b', 'n', 13, 27, 27}};
+  for (int i = 0; i < 2; ++i) {
+    dir.Write("OLD.VDM", files[i]);
+    ResetBanks();
+    InitScreenAndState();
+    pendingMacro.pending = true;
+    pendingMacro.name = "OLD.VDM";
+    typed = 0;
+    Check([&] { screens[i] = host.Dump(); });
+    Type("q");
+    MainLoop();
+    banksMade[i] = banks.bankCount;
+  }
+  EXPECT_EQ(screens[0], screens[1]);
+  EXPECT_EQ(banksMade[0], 1) << "the abandoned Bank New made nothing; the second made bank A";
+  EXPECT_EQ(banksMade[1], 1);
 }
 
 TEST_F(MacroMenuTest, StartupMacroRunsBeforeTheFirstKey) {

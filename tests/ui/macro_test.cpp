@@ -101,7 +101,7 @@ TEST_F(MacroTest, RecordKeyTable) {
       {"TAB", [](auto& h) { h.Key(kTab); }, {9}},
       {"Ctrl-E", [](auto& h) { h.Key(5); }, {5}},
       {"byte 251 typed", [](auto& h) { h.Key(251); }, {251}},
-      {"Ctrl-ESC is the abort code", [](auto& h) { h.CtrlEsc(); }, {251, 8}},
+      {"Ctrl-ESC: its character 0, then the abort code", [](auto& h) { h.CtrlEsc(); }, {0, 251, 8}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
