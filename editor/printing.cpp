@@ -109,7 +109,7 @@ bool SendText(std::string_view destination, std::string_view text) {
   if (uint8_t port = PrinterPort(destination)) return printer::PrintText(port, text);
   Str70 name(destination);
   uint16_t handle = 0;
-  if (OpenFile(name, handle, kCreateMode, 0)) return false;
+  if (OpenFile(name, handle, kReplaceMode, 0)) return false;
   bool ok = true;
   while (ok && !text.empty()) {
     uint16_t chunk = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 32768));

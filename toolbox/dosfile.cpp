@@ -26,8 +26,10 @@ bool EndsInSeparator(std::string_view s) { return !s.empty() && (s.back() == '\\
 
 DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attributes) {
   uint16_t h = 0;
-  dos::Error e = mode == kCreateMode ? dos::Create(ZeroTerminated(name), attributes, h)
-                                     : dos::Open(ZeroTerminated(name), mode, h);
+  const char* n = ZeroTerminated(name);
+  dos::Error e = mode == kCreateMode    ? dos::Create(n, attributes, h)
+                 : mode == kReplaceMode ? dos::CreateReplacement(n, attributes, h)
+                                        : dos::Open(n, mode, h);
   if (e == dos::kOk) handle = h;
   return Result(e);
 }

@@ -12,9 +12,11 @@
 // 0 for success, 256 + the DOS error code for a failure (258 file not found, 259 path not found).
 using DosResult = uint16_t;
 
-// Mode 255 creates the file (truncating an old one) with `attributes`; any other mode opens it
-// with that access mode. `handle` is stored only on success.
+// Mode 255 creates the file (truncating an old one) with `attributes`; mode 254 creates a
+// replacement (dos::CreateReplacement: the old file stays until the new one is closed
+// complete); any other mode opens it with that access mode. `handle` is stored only on success.
 inline constexpr uint8_t kCreateMode = 255;
+inline constexpr uint8_t kReplaceMode = 254;
 DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attributes);
 DosResult CloseFile(uint16_t handle);
 // `bytesRead` is stored on success: fewer than `count` at the end of the file.

@@ -158,7 +158,7 @@ void RecordMacro() {
   macroState.level = 1;
   MacroFile& file = macroState.files[1];
   file = MacroFile{};
-  if (OpenFile(name, file.handle, kCreateMode, 0) != 0) {
+  if (OpenFile(name, file.handle, kReplaceMode, 0) != 0) {
     file = MacroFile{};
     macroState.level = 0;
     ShowError("Error opening macro " + name.str() + ".");

@@ -75,7 +75,8 @@ struct TransferArea {
 static_assert(sizeof(TransferArea) == 43, "layout of the transfer area");
 
 // Files (functions 3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h, 41h, 56h). Handles count from 5; handles 1
-// and 2 write to the host's standard output and standard error.
+// and 2 write to the host's standard output and standard error. Create truncates an existing
+// regular file (or the one a link leads to) and refuses anything else, as CreateReplacement does.
 Error Create(const char* name, uint8_t attributes, uint16_t& handle);
 Error Open(const char* name, uint8_t accessMode, uint16_t& handle);
 Error Close(uint16_t handle);
@@ -91,7 +92,16 @@ Error Rename(const char* from, const char* to);
 // full: until then the old file (if any) stays as it was. A failed or short write, or a failed
 // Close, leaves the old file untouched and the new data discarded; Close then reports the error
 // (kWriteFault for a short write).
+// Only a regular file, or a symbolic link to one, is replaced (through the link, which stays
+// a link): a directory, device, FIFO, socket or dangling link gives kAccessDenied, as does a
+// directory in which no new file can be made (the old file is not written in place). The new
+// data goes to a hidden sibling ("." + name + six characters), which a failed Close and the
+// end of the program remove; a create also removes siblings of that pattern of its own that are
+// more than a minute old (left by a program that was killed).
 Error CreateReplacement(const char* name, uint8_t attributes, uint16_t& handle);
+// As CreateReplacement, but for a file that must not exist (function 5Bh): kFileExists when
+// it does, at the create or (if one appeared meanwhile) at Close; nothing is ever replaced.
+Error CreateNew(const char* name, uint8_t attributes, uint16_t& handle);
 
 // Attributes and time stamps (functions 4300h, 5700h).
 Error GetAttributes(const char* name, uint8_t& attributes);

@@ -4,7 +4,13 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/dos/dos_internal.h"
 
@@ -54,6 +60,19 @@ Error FlushError(int error) {
   return ErrorFromErrno(error, true);
 }
 
+// Only a regular file (or a link that leads to one) may be written over: a directory, a
+// device, a FIFO, a socket or a link that leads nowhere is refused.
+Error Replaceable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return kAccessDenied;
+    if (!Writable(path)) return kAccessDenied;
+    return kOk;
+  }
+  if (::lstat(path.c_str(), &st) == 0) return kAccessDenied;  // a dangling link
+  return kOk;
+}
+
 // The file a create reaches: checks that a new file may stand there.
 Error CreateTarget(const char* name, uint8_t attributes, std::string& path) {
   if (attributes & (kDirectory | kVolumeLabel)) return kAccessDenied;
@@ -61,17 +80,100 @@ Error CreateTarget(const char* name, uint8_t attributes, std::string& path) {
   if (r.error) return r.error;
   if (r.isRoot) return kPathNotFound;
   path = r.Path();
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return kAccessDenied;
-    if (!Writable(path)) return kAccessDenied;
-  }
-  return kOk;
+  return Replaceable(path);
 }
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+constexpr std::string_view kTempTail = ".XXXXXX";
+constexpr long kStaleSeconds = 60;
+
+// The temporary of a replacement of `file` in `dir`: "." + the file's name + six characters.
+std::string TempPattern(const std::string& dir, const std::string& file) {
+  return dir + (dir == "/" ? "." : "/.") + file + std::string(kTempTail);
+}
+
+// Temporaries of earlier replacements of the same file that a killed program left behind:
+// regular files of ours, named by the pattern, untouched for a minute.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& file) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::string prefix = "." + file + ".";
+  time_t now = ::time(nullptr);
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view n(e->d_name);
+    if (n.size() != prefix.size() + 6 || n.substr(0, prefix.size()) != prefix) continue;
+    bool random = true;
+    for (char c : n.substr(prefix.size()))
+      random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+    if (!random) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < kStaleSeconds) continue;
+    ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+// Temporaries still open when the program ends are removed.
+void DiscardOpenReplacements() {
+  for (auto& f : state.files)
+    if (f.used && f.replacement) ::unlink(f.tempPath.c_str());
+}
+
+// A new file in the target's directory, opened for writing; the target is not touched.
+Error OpenReplacement(const char* name, uint8_t attributes, bool keepOld, uint16_t& handle) {
+  std::string target;
+  if (Error e = CreateTarget(name, attributes, target)) return e;
+  mode_t mode = NewFileMode();
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Replace the file the link leads to, not the link.
+    char buf[PATH_MAX];
+    if (::realpath(target.c_str(), buf)) target = buf;
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (keepOld) return kFileExists;
+    mode = st.st_mode & 07777;
+  }
+  if (attributes & kReadOnly) mode &= 07555;
+
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(DiscardOpenReplacements);
+    hooked = true;
+  }
+  std::string dir = DirectoryOf(target);
+  std::string file = target.substr(target.rfind('/') + 1);
+  RemoveStaleTemporaries(dir, file);
+  std::string temp = TempPattern(dir, file);
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrorFromErrno(errno, true);
+  ::fchmod(fd, mode);
+  OpenFile f;
+  f.fd = fd;
+  f.access = kReadWriteAccess;
+  f.replacement = true;
+  f.keepOld = keepOld;
+  f.tempPath = temp;
+  f.targetPath = target;
+  return NewHandle(std::move(f), handle);
+}
+
+// Puts a complete replacement in its place: over the old file, or (keepOld) only where none is.
+Error PutInPlace(const OpenFile& file) {
+  if (file.keepOld) {
+    if (::link(file.tempPath.c_str(), file.targetPath.c_str()) != 0) return ErrorFromErrno(errno, true);
+    ::unlink(file.tempPath.c_str());
+    return kOk;
+  }
+  // What stands there now must still be a file that may be replaced.
+  if (Error e = Replaceable(file.targetPath)) return e;
+  if (::rename(file.tempPath.c_str(), file.targetPath.c_str()) != 0) return ErrorFromErrno(errno, true);
+  return kOk;
 }
 
 }  // namespace
@@ -92,30 +194,11 @@ Error Create(const char* name, uint8_t attributes, uint16_t& handle) {
 }
 
 Error CreateReplacement(const char* name, uint8_t attributes, uint16_t& handle) {
-  std::string target;
-  if (Error e = CreateTarget(name, attributes, target)) return e;
-  mode_t mode = NewFileMode();
-  struct stat st;
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace the file the link leads to, not the link.
-    char buf[PATH_MAX];
-    if (::realpath(target.c_str(), buf)) target = buf;
-  }
-  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  if (attributes & kReadOnly) mode &= 07555;
+  return OpenReplacement(name, attributes, false, handle);
+}
 
-  std::string dir = DirectoryOf(target);
-  std::string temp = dir + (dir == "/" ? "." : "/.") + target.substr(target.rfind('/') + 1) + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno, true);
-  ::fchmod(fd, mode);
-  OpenFile f;
-  f.fd = fd;
-  f.access = kReadWriteAccess;
-  f.replacement = true;
-  f.tempPath = temp;
-  f.targetPath = target;
-  return NewHandle(std::move(f), handle);
+Error CreateNew(const char* name, uint8_t attributes, uint16_t& handle) {
+  return OpenReplacement(name, attributes, true, handle);
 }
 
 Error Open(const char* name, uint8_t accessMode, uint16_t& handle) {
@@ -149,7 +232,7 @@ Error Close(uint16_t handle) {
   Error e = file.failure;
   if (!e && ::fsync(file.fd) != 0) e = FlushError(errno);
   if (::close(file.fd) != 0 && !e) e = FlushError(errno);
-  if (!e && ::rename(file.tempPath.c_str(), file.targetPath.c_str()) != 0) e = ErrorFromErrno(errno, true);
+  if (!e) e = PutInPlace(file);
   if (e) {
     ::unlink(file.tempPath.c_str());
     return e;

@@ -17,6 +17,7 @@ struct OpenFile {
   uint8_t access = kReadAccess;
   // Replacement files: the data goes to `tempPath` until Close renames it over `targetPath`.
   bool replacement = false;
+  bool keepOld = false;  // put in place only where no file stands (CreateNew)
   std::string tempPath;
   std::string targetPath;
   Error failure = kOk;  // first failed or short write of a replacement

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "formats/params.h"
 #include "formats/sysex_bank.h"
 #include "platform/dos/dos.h"
@@ -172,6 +177,49 @@ TEST_F(PrintingTest, FileDestinationAsksBeforeOverwriting) {
   PrintBank('A');
   EXPECT_EQ(question, "Overwrite keep.txt");
   EXPECT_EQ(HostText("keep.txt"), "old");
+}
+
+// A printout to a file replaces the old file only once all of it is written: a full disk leaves
+// the old file (or none), and a FIFO or device is not written over.
+TEST_F(PrintingTest, APrintoutToAFileThatFailsLeavesWhatWasThere) {
+  namespace fs = std::filesystem;
+  Make('A');
+  const struct {
+    const char* what;
+    const char* old;  // the file's text before, nullptr: no file, "fifo": a FIFO
+    bool diskFull;
+  } cases[] = {{"full disk, no file", nullptr, true},
+               {"full disk, old file", "old page", true},
+               {"a FIFO", "fifo", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dos::ResetForTests();
+    fs::remove(tmp.path() / "PAGE.TXT");
+    if (c.old && std::string(c.old) == "fifo") {
+      ASSERT_EQ(::mkfifo((tmp.path() / "PAGE.TXT").c_str(), 0644), 0);
+    } else if (c.old) {
+      tmp.Write("PAGE.TXT", std::string(c.old));
+    }
+    errors.clear();
+    if (c.diskFull) {
+      dos::internal::hostWrite = [](int, const void*, unsigned long) -> long {
+        errno = ENOSPC;
+        return -1;
+      };
+    }
+    CatchError();
+    BankReport(false, "PAGE.TXT", 'A');
+    dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+    EXPECT_EQ(errors, std::vector<std::string>{"Unable to print bank to PAGE.TXT."});
+    if (!c.old) {
+      EXPECT_FALSE(fs::exists(tmp.path() / "PAGE.TXT"));
+    } else if (std::string(c.old) == "fifo") {
+      EXPECT_TRUE(fs::is_fifo(tmp.path() / "PAGE.TXT"));
+    } else {
+      EXPECT_EQ(HostText("PAGE.TXT"), c.old);
+    }
+    for (const auto& e : fs::directory_iterator(tmp.path())) EXPECT_NE(e.path().filename().string()[0], '.');
+  }
 }
 
 TEST_F(PrintingTest, PatchSheetNumbersEveryParameter) {

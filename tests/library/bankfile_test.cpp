@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -195,6 +199,74 @@ TEST_F(BankFileTest, AFailedSaveKeepsTheOldFileAndTheBankUnsaved) {
   for (const auto& e : std::filesystem::directory_iterator(tmp.path())) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"KEEP.ESQ", "NOTADIR"})) << "no stray temporary file";
+}
+
+// Bank Save onto what is not a bank file: refused after the overwrite question with the save's
+// own message, the thing left as it was; through a link to a regular file the save goes on.
+TEST_F(BankFileTest, BankSaveWritesOnlyRegularFiles) {
+  namespace fs = std::filesystem;
+  settings.bankPath = "C:\\";
+  const struct {
+    const char* what;
+    const char* kind;  // what NODE is
+    bool link;         // the name typed is a link to NODE
+  } cases[] = {{"FIFO", "fifo", false},
+               {"link to a FIFO", "fifo", true},
+               {"character device", "char", false},
+               {"link to a character device", "char", true},
+               {"link to /dev/null", "/dev/null", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(tmp.path() / "NODE.ESQ");
+    fs::remove(tmp.path() / "LINK.ESQ");
+    std::string kind = c.kind;
+    fs::path node = kind[0] == '/' ? fs::path(kind) : tmp.path() / "NODE.ESQ";
+    if (kind == "fifo") {
+      ASSERT_EQ(::mkfifo(node.c_str(), 0644), 0);
+    }
+    if (kind == "char" && ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+      EXPECT_NE(::geteuid(), 0u) << "only root makes device nodes";
+      continue;
+    }
+    if (c.link) fs::create_symlink(node, tmp.path() / "LINK.ESQ");
+    fs::file_type before = fs::status(node).type();
+    ResetBanks();
+    UseBankFiles();
+    errors.clear();
+    Bank* bank = Make('A');
+    bank->saved = 0;
+    host.Type(c.link ? "link\r" : "node\r");
+    host.Type("y");  // overwrite it
+    CatchErrors(1);
+    EXPECT_FALSE(AskAndSaveBank('A'));
+    std::string typed = c.link ? "C:\\LINK.ESQ" : "C:\\NODE.ESQ";
+    EXPECT_EQ(errors, std::vector<std::string>{"Error writing " + typed + "..."});
+    EXPECT_EQ(bank->saved, 0);
+    EXPECT_TRUE(bank->fileName.empty());
+    EXPECT_EQ(fs::status(node).type(), before);
+    if (c.link) {
+      EXPECT_TRUE(fs::is_symlink(tmp.path() / "LINK.ESQ"));
+    }
+  }
+  fs::remove(tmp.path() / "NODE.ESQ");
+  fs::remove(tmp.path() / "LINK.ESQ");
+  tmp.Write("real/kept.esq", Image(3));
+  fs::create_symlink(tmp.path() / "real/kept.esq", tmp.path() / "LINK.ESQ");
+  ResetBanks();
+  UseBankFiles();
+  Bank* bank = Make('A');
+  bank->saved = 0;
+  host.Type("link\r");
+  host.Type("y");
+  EXPECT_TRUE(AskAndSaveBank('A'));
+  EXPECT_EQ(bank->saved, 1);
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / "LINK.ESQ"));
+  EXPECT_EQ(tmp.Read("real/kept.esq").size(), 4161u);
+  EXPECT_NE(tmp.Read("real/kept.esq"), Image(3));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tmp.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"LINK.ESQ", "real"})) << "no stray temporary file";
 }
 
 TEST_F(BankFileTest, OfferSaveAsksTheNameAndGoesOnOnlyWhenSaved) {

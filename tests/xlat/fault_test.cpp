@@ -1,6 +1,10 @@
 // Outputs that cannot be written end in the fatal report, and plain output stays plain.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "tests/xlat/xlat_fixtures.h"
@@ -42,6 +46,57 @@ TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
     EXPECT_TRUE(std::filesystem::is_empty("ADIR.ESQ"));
     EXPECT_EQ(dir.Read("A.MDX"), Midiex(PatchData(1)));
   }
+}
+
+// A device, a FIFO or a link to one is never replaced by the output; a link to a regular file
+// is written through and stays a link.
+TEST(XlatFault, AnOutputThatIsNotARegularFileIsRefusedAndStays) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    const char* node;     // made in the directory, "" for none
+    const char* linkTo;   // OUT.ESQ is a link to this, "" for OUT.ESQ being the node itself
+  } cases[] = {
+      {"FIFO", "fifo", ""},
+      {"link to a FIFO", "fifo", "NODE"},
+      {"character device", "char", ""},
+      {"link to a character device", "char", "NODE"},
+      {"link to /dev/full", "", "/dev/full"},
+      {"link to /dev/null", "", "/dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    dir.Write("A.MDX", Midiex(PatchData(1)));
+    std::string node = *c.linkTo ? (std::string(c.linkTo) == "NODE" ? "NODE" : "") : "OUT.ESQ";
+    if (std::string(c.node) == "fifo") {
+      ASSERT_EQ(::mkfifo(node.c_str(), 0644), 0);
+    }
+    if (std::string(c.node) == "char" && ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+      EXPECT_NE(::geteuid(), 0u);  // only root makes device nodes
+      continue;
+    }
+    if (*c.linkTo) fs::create_symlink(c.linkTo, "OUT.ESQ");
+    fs::file_type before = fs::status("OUT.ESQ").type();
+    auto run = RunXlat({"A.MDX", "OUT.ESQ"}, "y\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::regex_search(run.output, kReport)) << run.output;
+    EXPECT_NE(run.output.find("\nError Code: 5\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Done."), std::string::npos);
+    EXPECT_EQ(fs::status("OUT.ESQ").type(), before);
+    EXPECT_EQ(fs::is_symlink("OUT.ESQ"), *c.linkTo != 0);
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_NE(e.path().filename().string()[0], '.');
+  }
+
+  testsupport::TempDir dir;
+  dir.Write("A.MDX", Midiex(PatchData(1)));
+  dir.Write("real.esq", "old");
+  fs::create_symlink("real.esq", "OUT.ESQ");
+  auto run = RunXlat({"A.MDX", "OUT.ESQ"}, "y\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Done."), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_symlink("OUT.ESQ"));
+  EXPECT_EQ(dir.Read("real.esq"), BankFile(PatchData(1)));
 }
 
 TEST(XlatFault, AMissingDirectoryIsPathNotFound) {

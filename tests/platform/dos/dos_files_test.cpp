@@ -1,5 +1,13 @@
 // Files by handle, replacement files, deleting, renaming, directories and error codes.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/platform/dos/dostest.h"
@@ -247,6 +255,176 @@ TEST_F(DosTest, ReplacementFollowsLinksAndIsDroppedByReset) {
   dos::ResetForTests();
   EXPECT_EQ(Text("real/target.esq"), "through the link");
   EXPECT_EQ(HostNames("real"), std::set<std::string>{"target.esq"});
+}
+
+namespace {
+
+// What kind of thing stands at a path (without following a link).
+std::string KindAt(const fs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return "none";
+  if (S_ISLNK(st.st_mode)) return "link";
+  if (S_ISREG(st.st_mode)) return "file";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISCHR(st.st_mode)) return "char";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISDIR(st.st_mode)) return "dir";
+  return "other";
+}
+
+// Makes a thing of a kind at `p`; false when this process cannot (a device node needs root).
+bool MakeNode(const std::string& kind, const fs::path& p) {
+  if (kind == "fifo") return ::mkfifo(p.c_str(), 0644) == 0;
+  if (kind == "char") return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;  // like /dev/full
+  if (kind == "dir") return fs::create_directory(p);
+  if (kind == "socket") {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (fd < 0 || p.native().size() >= sizeof a.sun_path) return false;
+    std::strcpy(a.sun_path, p.c_str());
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Every way of creating a file refuses to write over anything but a regular file, and leaves
+// the thing that stands there as it was; a link to a regular file is written through.
+TEST_F(DosTest, CreatesWriteOnlyRegularFiles) {
+  struct Way {
+    const char* what;
+    dos::Error (*create)(const char*, uint8_t, uint16_t&);
+  } ways[] = {{"create", dos::Create}, {"replacement", dos::CreateReplacement}};
+  struct Case {
+    const char* kind;
+    bool throughLink;
+  } cases[] = {{"fifo", false},   {"fifo", true}, {"char", false}, {"char", true},  {"socket", false},
+               {"socket", true},  {"dir", false}, {"dir", true},   {"/dev/null", true}};
+  int n = 0;
+  for (const auto& way : ways) {
+    for (const auto& c : cases) {
+      std::string where = std::string(way.what) + " over " + c.kind + (c.throughLink ? " (link)" : "");
+      std::string node = "node" + std::to_string(n);
+      std::string link = "link" + std::to_string(n);
+      ++n;
+      fs::path nodePath = c.kind[0] == '/' ? fs::path(c.kind) : tmp.path() / node;
+      if (c.kind[0] != '/' && !MakeNode(c.kind, nodePath)) {
+        EXPECT_STREQ(c.kind, "char") << where << ": could not be made";  // only a device needs root
+        continue;
+      }
+      std::string kindBefore = KindAt(nodePath);
+      std::string name = c.throughLink ? link : node;
+      if (c.throughLink) fs::create_symlink(nodePath, tmp.path() / link);
+      uint16_t h = 0;
+      EXPECT_EQ(way.create(name.c_str(), 0, h), dos::kAccessDenied) << where;
+      EXPECT_EQ(KindAt(nodePath), kindBefore) << where;
+      if (c.throughLink) {
+        EXPECT_EQ(KindAt(tmp.path() / link), "link") << where;
+      }
+    }
+    // A link that leads nowhere is refused too (it would make a file somewhere else).
+    fs::create_symlink(tmp.path() / "gone" / "x", tmp.path() / "dangling");
+    uint16_t h = 0;
+    EXPECT_EQ(way.create("DANGLING", 0, h), dos::kAccessDenied) << way.what;
+    EXPECT_EQ(KindAt(tmp.path() / "dangling"), "link") << way.what;
+    fs::remove(tmp.path() / "dangling");
+    // A link to a regular file is written through and stays a link.
+    tmp.Write("real.esq", "old");
+    fs::create_symlink(tmp.path() / "real.esq", tmp.path() / "through");
+    ASSERT_EQ(way.create("THROUGH", 0, h), dos::kOk) << way.what;
+    uint16_t done = 0;
+    ASSERT_EQ(dos::Write(h, "new", 3, done), dos::kOk);
+    ASSERT_EQ(dos::Close(h), dos::kOk);
+    EXPECT_EQ(KindAt(tmp.path() / "through"), "link") << way.what;
+    EXPECT_EQ(Text("real.esq"), "new") << way.what;
+    fs::remove(tmp.path() / "through");
+  }
+  // No temporary was left anywhere.
+  for (const auto& name : HostNames()) EXPECT_NE(name[0], '.') << name;
+}
+
+// A replacement whose target turned into something else while it was written is not renamed
+// over it.
+TEST_F(DosTest, ReplacementChecksTheTargetAgainAtClose) {
+  tmp.Write("bank.esq", "old");
+  uint16_t h = 0, done = 0;
+  ASSERT_EQ(dos::CreateReplacement("BANK.ESQ", 0, h), dos::kOk);
+  ASSERT_EQ(dos::Write(h, "new", 3, done), dos::kOk);
+  fs::remove(tmp.path() / "bank.esq");
+  ASSERT_TRUE(MakeNode("fifo", tmp.path() / "bank.esq"));
+  EXPECT_EQ(dos::Close(h), dos::kAccessDenied);
+  EXPECT_EQ(KindAt(tmp.path() / "bank.esq"), "fifo");
+  EXPECT_EQ(HostNames(), std::set<std::string>{"bank.esq"});
+}
+
+// A directory where no new file can be made: the save is refused, the old file kept as it was.
+TEST_F(DosTest, ReplacementInAReadOnlyDirectoryIsRefused) {
+  if (dos::internal::RunningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
+  tmp.Write("ro/bank.esq", "old");
+  fs::permissions(tmp.path() / "ro", fs::perms(0555));
+  uint16_t h = 0;
+  EXPECT_EQ(dos::CreateReplacement("RO\\BANK.ESQ", 0, h), dos::kAccessDenied);
+  fs::permissions(tmp.path() / "ro", fs::perms(0755));
+  EXPECT_EQ(Text("ro/bank.esq"), "old");
+  EXPECT_EQ(HostNames("ro"), std::set<std::string>{"bank.esq"});
+}
+
+TEST_F(DosTest, CreateNewNeverReplaces) {
+  tmp.Write("taken.esq", "old");
+  uint16_t h = 0, done = 0;
+  EXPECT_EQ(dos::CreateNew("TAKEN.ESQ", 0, h), dos::kFileExists);
+  ASSERT_EQ(dos::CreateNew("FREE.ESQ", 0, h), dos::kOk);
+  ASSERT_EQ(dos::Write(h, "new", 3, done), dos::kOk);
+  EXPECT_FALSE(HostExists("FREE.ESQ"));  // nothing stands there until it is complete
+  // A file that appeared meanwhile is not replaced either.
+  tmp.Write("FREE.ESQ", "someone else's");
+  EXPECT_EQ(dos::Close(h), dos::kFileExists);
+  EXPECT_EQ(Text("FREE.ESQ"), "someone else's");
+  EXPECT_EQ(Text("taken.esq"), "old");
+  EXPECT_EQ(HostNames(), (std::set<std::string>{"FREE.ESQ", "taken.esq"}));
+}
+
+// Temporaries that a killed save left behind: a later save of the same file removes those of
+// its own pattern that are more than a minute old, and nothing else.
+TEST_F(DosTest, StaleTemporariesOfTheSameFileAreRemoved) {
+  struct Case {
+    const char* name;
+    int ageSeconds;
+    bool removed;
+  } cases[] = {
+      {".BANK.ESQ.a1B2c3", 120, true},    {".BANK.ESQ.Zz9yY8", 3600, true},
+      {".BANK.ESQ.fresh1", 5, false},     {".BANK.ESQ.toolong1", 120, false},
+      {".BANK.ESQ.ab_cd1", 120, false},   {".OTHER.ESQ.a1B2c3", 120, false},
+      {"BANK.ESQ.a1B2c3", 120, false},    {".BANK.ES.a1B2c3", 120, false},
+  };
+  for (const auto& c : cases) {
+    tmp.Write(c.name, "left over");
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - c.ageSeconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp.path() / c.name).c_str(), times, 0), 0);
+  }
+  CreateWith("BANK.ESQ", "saved", dos::kOk, true);
+  EXPECT_EQ(Text("BANK.ESQ"), "saved");
+  for (const auto& c : cases) EXPECT_EQ(HostExists(c.name), !c.removed) << c.name;
+}
+
+// A temporary still open when the program ends goes with it.
+TEST_F(DosTest, OpenTemporariesAreRemovedAtExit) {
+  tmp.Write("bank.esq", "old");
+  auto halfSavedThenExit = [] {
+    uint16_t h = 0, done = 0;
+    if (dos::CreateReplacement("BANK.ESQ", 0, h) != dos::kOk) std::_Exit(2);
+    if (dos::Write(h, "half", 4, done) != dos::kOk) std::_Exit(3);
+    std::exit(0);
+  };
+  EXPECT_EXIT(halfSavedThenExit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(HostNames(), std::set<std::string>{"bank.esq"});
+  EXPECT_EQ(Text("bank.esq"), "old");
 }
 
 TEST_F(DosTest, DeleteAndRename) {
