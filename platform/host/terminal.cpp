@@ -30,6 +30,7 @@ int TerminfoColours(int fd);
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 constexpr int kFatalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+constexpr int kInputLookMs = 2;
 
 // What the signal handlers and the exit hook need to give the terminal back: plain data, used
 // only with async-signal-safe calls.
@@ -209,6 +210,11 @@ class Terminal final : public host::Host {
     last_ = screen;
     haveLast_ = true;
     if (finished_ || suspended_) return;
+    // What is on the terminal already holds nothing back and asks for no later draw.
+    if (!force && presented_ && screen == drawn_) {
+      held_ = false;
+      return;
+    }
     Clock::time_point now = Clock::now();
     if (!force && presented_ && ElapsedMs(lastPresent_, now) < kPresentIntervalMs) {
       held_ = true;
@@ -217,11 +223,24 @@ class Terminal final : public host::Host {
     Draw(now);
   }
 
+  int PresentWaitMs() const override {
+    if (!presented_ || finished_ || suspended_) return 0;
+    int left = kPresentIntervalMs - ElapsedMs(lastPresent_, Clock::now());
+    return left > 0 ? left : 0;
+  }
+
   int InputDescriptor() const override { return epoll_; }
 
+  // Asked between waits, often while a transfer runs: a look that found nothing stands for
+  // kInputLookMs, so a busy loop does not make a system call at every key check.
   bool InputWaiting() override {
+    Clock::time_point now = Clock::now();
+    if (lookedQuiet_ && now - quietAt_ < std::chrono::milliseconds(kInputLookMs)) return false;
     pollfd p{epoll_, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
+    bool waiting = ::poll(&p, 1, 0) > 0;
+    lookedQuiet_ = !waiting;
+    quietAt_ = now;
+    return waiting;
   }
 
   int InputTimeoutMs() const override {
@@ -377,6 +396,7 @@ class Terminal final : public host::Host {
     std::string bytes;
     termrender::Render(shown_, last_, colours_, bytes);
     if (!bytes.empty()) WriteAll(out_, bytes);
+    drawn_ = last_;
     lastPresent_ = now;
     presented_ = true;
     held_ = false;
@@ -400,6 +420,9 @@ class Terminal final : public host::Host {
   termkeys::Decoder decoder_;
   std::vector<host::Input> queued_;
   host::Screen last_{};
+  host::Screen drawn_{};  // the screen as the last draw left the terminal
+  bool lookedQuiet_ = false;
+  Clock::time_point quietAt_{};  // when a look at the input last found nothing
   Clock::time_point lastPresent_{};
   Clock::time_point lastByte_{};
 };
@@ -412,6 +435,15 @@ std::unique_ptr<host::Host> Open() {
   if (out < 0) return nullptr;
   int in = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
+    ::close(out);
+    return nullptr;
+  }
+  return OpenOn(in, out);
+}
+
+std::unique_ptr<host::Host> OpenOn(int in, int out) {
+  if (restore.open) {
+    ::close(in);
     ::close(out);
     return nullptr;
   }

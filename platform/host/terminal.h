@@ -19,6 +19,9 @@ inline constexpr int kQueryWaitMs = 300;
 
 // The controlling terminal, or null when the process has none. Only one may be open.
 std::unique_ptr<host::Host> Open();
+// The same on a terminal's descriptors (`in` non-blocking), which it owns from then on: for
+// tests on a pseudo-terminal.
+std::unique_ptr<host::Host> OpenOn(int in, int out);
 
 // Sleeps until the host has input or its own wait (InputTimeoutMs) is over; for programs that
 // drive a host without the machine.

@@ -42,7 +42,9 @@ class PictureHost final : public host::Host {
     picture.cursorStart = static_cast<uint8_t>(picture.cursorStart | 0x20);
     inner->Present(picture, force);
   }
+  int PresentWaitMs() const override { return inner->PresentWaitMs(); }
   int InputDescriptor() const override { return inner->InputDescriptor(); }
+  bool InputWaiting() override { return inner->InputWaiting(); }
   int InputTimeoutMs() const override { return inner->InputTimeoutMs(); }
   void ReadInput(std::vector<host::Input>& out) override { inner->ReadInput(out); }
   void Bell() override { inner->Bell(); }

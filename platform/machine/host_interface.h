@@ -22,6 +22,7 @@ struct Screen {
   uint8_t border;        // colour 0-15
   bool blink;            // attribute bit 7 blinks (true) or selects bright backgrounds (false)
   bool monochrome;       // the adapter is monochrome: attributes follow its rules
+  bool operator==(const Screen&) const = default;
 };
 
 // BIOS keyboard flag bits (the byte at 0040:0017).
@@ -53,6 +54,9 @@ class Host {
   // Shows the screen. The host sends only what changed and may hold back a present that comes
   // sooner than it wants (it is asked again at the next poll); `force` shows it now.
   virtual void Present(const Screen& screen, bool force) = 0;
+  // Milliseconds until the host would draw a present that is not forced (0: now). The machine
+  // takes no snapshot of the screen for a present that is not due, and presents again when it is.
+  virtual int PresentWaitMs() const { return 0; }
   // A file descriptor that becomes readable when input is waiting, or -1.
   virtual int InputDescriptor() const { return -1; }
   // True when input may be waiting on the descriptor now (asked without sleeping). A host

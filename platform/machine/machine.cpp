@@ -56,6 +56,7 @@ struct MachineState {
   bool hungUp = false;
   bool waitingForInput = false;
   uint64_t inputWishAt = kNoDeadline;
+  uint64_t presentDueAt = kNoDeadline;  // a present the host was not ready for falls due
 };
 
 MachineState state;
@@ -185,6 +186,7 @@ void PowerOn() {
   state.hungUp = false;
   state.waitingForInput = false;
   state.inputWishAt = kNoDeadline;
+  state.presentDueAt = kNoDeadline;
   video::ResetForTests();
   keyboard::ResetForTests();
   mouse::ResetForTests();
@@ -283,7 +285,7 @@ void Halt(uint64_t deadline) {
     std::lock_guard<std::mutex> lock(state.inboxLock);
     if (!state.inbox.empty()) deadline = 0;
   }
-  uint64_t wake = std::min({deadline, NextEventDue(), state.inputWishAt});
+  uint64_t wake = std::min(deadline, WaitDeadline());
   host::Host* h = state.host;
   int fd = (h && !state.hungUp) ? h->InputDescriptor() : -1;
   if (state.clock->IsVirtual()) {
@@ -296,6 +298,8 @@ void Halt(uint64_t deadline) {
 }
 
 bool WaitingForInput() { return state.waitingForInput; }
+
+uint64_t WaitDeadline() { return std::min({NextEventDue(), state.inputWishAt, state.presentDueAt}); }
 
 void Delay(unsigned milliseconds) {
   uint64_t deadline = state.clock->Now() + static_cast<uint64_t>(milliseconds) * 1000;
@@ -387,17 +391,29 @@ void SetHost(host::Host* h) {
   state.host = h;
   state.hungUp = false;
   state.inputWishAt = kNoDeadline;
+  state.presentDueAt = kNoDeadline;
 }
 host::Host* GetHost() { return state.host; }
 
 void Present(bool force) {
-  if (!state.host) return;
+  host::Host* h = state.host;
+  if (!h) return;
+  if (!force) {
+    // A host not ready to draw is not given a snapshot now; the wait wakes when it is.
+    int wait = h->PresentWaitMs();
+    if (wait > 0) {
+      state.presentDueAt =
+          std::min(state.presentDueAt, state.clock->Now() + static_cast<uint64_t>(wait) * 1000);
+      return;
+    }
+  }
+  state.presentDueAt = kNoDeadline;
   static host::Screen screen;
   video::Snapshot(screen);
-  state.host->Present(screen, force);
+  h->Present(screen, force);
   // A present the host held back must still come when its time does, even if the program
   // then only waits: wake for it.
-  int wish = state.host->InputTimeoutMs();
+  int wish = h->InputTimeoutMs();
   if (wish >= 0)
     state.inputWishAt = std::min(state.inputWishAt, state.clock->Now() + static_cast<uint64_t>(wish) * 1000);
 }

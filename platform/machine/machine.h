@@ -92,6 +92,10 @@ void Service();
 void Halt(uint64_t deadline = kNoDeadline);
 // True while Halt waits without a deadline (the program waits for input).
 bool WaitingForInput();
+// When a Halt without a deadline would end with no input coming: the next event, the host's
+// own wish to be asked for input, a present the host was not ready for. kNoDeadline: it
+// sleeps until input (or work from another thread) comes.
+uint64_t WaitDeadline();
 struct Stalled : std::runtime_error {
   Stalled() : std::runtime_error("the program waits for input that will never come") {}
 };
@@ -161,7 +165,8 @@ void SetBiosWord(uint16_t offset, uint16_t value);
 // The host that shows the screen and gives input (not owned). Null: no host.
 void SetHost(host::Host* h);
 host::Host* GetHost();
-// Shows the screen to the host (it throttles unless forced).
+// Shows the screen to the host (it throttles unless forced; a present the host is not ready
+// for is made when it is).
 void Present(bool force = false);
 // Takes waiting host input into the keyboard and mouse without waiting.
 void PollInput();
