@@ -22,9 +22,12 @@ void StoreReceived(uint8_t byte) {
   ++mpuDriver.count;
 }
 
+// How long a wait of `slowPcUs` on the slowest PC lasts here (see kMpuAnswerUs).
+uint64_t AnswerBound(uint64_t slowPcUs) { return machine::ClockIsVirtual() ? slowPcUs : kMpuAnswerUs; }
+
 // Reads the status port until bit 6 is clear; false when the wait's time is up.
 bool WaitUntilReady() {
-  uint64_t deadline = machine::Now() + kMpuWaitUs;
+  uint64_t deadline = machine::Now() + (mpuDriver.answered ? kMpuWaitUs : AnswerBound(kMpuWaitUs));
   for (;;) {
     if (!(PortIn(mpuDriver.statusPort) & kMpuNotReady)) return true;
     if (machine::Now() >= deadline) return false;
@@ -62,12 +65,13 @@ bool MpuCommand(uint8_t command) {
   machine::DisableInterrupts();
   PortOut(mpuDriver.commandPort, command);
   bool acknowledged = false;
-  uint64_t deadline = machine::Now() + kMpuWaitUs;
+  uint64_t deadline = machine::Now() + AnswerBound(kMpuWaitUs);
   for (;;) {
     if (!(PortIn(mpuDriver.statusPort) & kMpuNoInput)) {
       uint8_t byte = PortIn(mpuDriver.dataPort);
       if (byte == kMpuAcknowledge) {
         acknowledged = true;
+        mpuDriver.answered = true;
         break;
       }
       StoreReceived(byte);  // MIDI data that came in meanwhile
@@ -128,7 +132,7 @@ bool MpuInstall(uint16_t basePort, uint8_t irqLevel) {
   MpuCommand(kMpuVersionRequest);
   // The version byte follows the acknowledgement, through the interrupt.
   bool present = false;
-  uint64_t deadline = machine::Now() + kMpuVersionWaitUs;
+  uint64_t deadline = machine::Now() + AnswerBound(kMpuVersionWaitUs);
   for (;;) {
     int byte = MpuReadByte();
     if (byte >= 0 && byte != kMpuNoVersion) {
@@ -148,6 +152,7 @@ void MpuRemove() {
   uint8_t mask = PortIn(kPicMaskPort);
   PortOut(kPicMaskPort, static_cast<uint8_t>(mask | mpuDriver.maskBit));
   Reset();
+  mpuDriver.answered = false;
   machine::SetInterruptVector(mpuDriver.vectorNumber, mpuDriver.previousVector);
   // A level that was open before (on an AT, level 2 carries the second controller) is opened
   // again, now for its previous handler.

@@ -13,6 +13,11 @@ inline constexpr uint16_t kMpuRingSize = 24000;
 // version byte was looked for in 10000 reads of the ring, about a tenth of a second.
 inline constexpr uint64_t kMpuWaitUs = 340000;
 inline constexpr uint64_t kMpuVersionWaitUs = 100000;
+// Those bounds hold on the virtual clock, which stands for that PC. In real time a card that
+// answers at all answers within microseconds: a wait for an acknowledgement or the version, and
+// a wait for a card that has never answered, end after this long. A card that has answered and
+// reports itself busy is sending ahead of the wire, and gets the whole kMpuWaitUs.
+inline constexpr uint64_t kMpuAnswerUs = 2000;
 
 // The first interrupt controller.
 inline constexpr uint16_t kPicCommandPort = 0x20;
@@ -42,6 +47,7 @@ struct MpuDriver {
   MpuVector previousVector = nullptr;
   bool previousMasked = false;  // the level's mask bit as MpuInstall found it
   bool installed = false;
+  bool answered = false;  // the card acknowledged a command since MpuInstall began
   ReceiveMode receiveMode = ReceiveMode::kDiscard;
   uint8_t ring[kMpuRingSize] = {};
   uint16_t writeIndex = 0;
