@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages that a command needs, when any is missing:
+#   deps.sh run     building and running the programs (scripts/run.sh)
+#   deps.sh test    that and the test suite (scripts/test.sh)
+#   deps.sh bench   that and the benchmarks
+#   deps.sh fuzz    that and the libFuzzer build
+# Several may be given; without any, everything is installed.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libncurses-dev tmux hershey-fonts-data)
+run_packages=(g++ cmake ninja-build make libncurses-dev hershey-fonts-data)
+test_packages=(libgtest-dev libgmock-dev clang tmux man-db)
+bench_packages=(libbenchmark-dev)
+fuzz_packages=(clang libclang-rt-14-dev)
+
+[ $# -eq 0 ] && set -- run test bench fuzz
+packages=("${run_packages[@]}")
+for what in "$@"; do
+  case "$what" in
+    run) ;;
+    test) packages+=("${test_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}") ;;
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "deps.sh: unknown set '$what' (run, test, bench or fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
+  case " ${missing[*]} " in *" $p "*) continue ;; esac
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with address and undefined-behaviour sanitizers) and runs
-# the whole test suite in both builds.
+# the whole test suite in both builds; then builds the programs once more as a Release build
+# with clang. Warnings are errors here (VD_WERROR), and a build that finds no tests fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 bash scripts/check_layers.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVD_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVD_WERROR=ON -DVD_SANITIZE=OFF \
+  -DVD_TESTS=ON -DVD_FUZZ=OFF
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure --timeout 600 -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error --timeout 600 -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVD_WERROR=ON -DVD_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVD_WERROR=ON -DVD_SANITIZE=ON \
+  -DVD_TESTS=ON -DVD_FUZZ=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure --no-tests=error --timeout 600 -j "$jobs"
+
+# The programs as a user's Release build makes them, with the other compiler.
+cmake -S . -B build-clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
+  -DVD_WERROR=ON -DVD_SANITIZE=OFF -DVD_TESTS=OFF -DVD_FUZZ=OFF
+cmake --build build-clang-release -j "$jobs"

@@ -91,7 +91,8 @@ void ListInputFiles(std::string_view heading, std::string_view ext, bool merging
     tt::SetColour(tt::kLightGrey);
   }
   std::vector<Str13> names;
-  std::string mask = "*" + std::string(ext);
+  std::string mask(1, '*');
+  mask += ext;
   uint8_t attributes = dos::kArchive;
   Str13 found;
   for (bool next = false; FindEntry(mask, attributes, found, next) == 0; next = true) {

@@ -57,10 +57,16 @@ std::string MakeAlias(std::string_view host, unsigned n) {
   std::size_t dot = rest.rfind('.');
   std::string base = AliasChars(rest.substr(0, dot), 6);
   std::string ext = dot == std::string_view::npos ? "" : AliasChars(rest.substr(dot + 1), 3);
-  if (base.empty()) base = "_";
-  std::string tail = "~" + std::to_string(n);
+  if (base.empty()) base.push_back('_');
+  std::string tail(1, '~');
+  tail += std::to_string(n);
   base.resize(std::min(base.size(), 8 - tail.size()));
-  return base + tail + (ext.empty() ? "" : "." + ext);
+  base += tail;
+  if (!ext.empty()) {
+    base += '.';
+    base += ext;
+  }
+  return base;
 }
 
 std::vector<std::string> SplitParts(std::string_view s) {
