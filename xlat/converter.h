@@ -8,6 +8,8 @@
 #include "platform/machine/fault.h"
 #include "toolbox/str.h"
 
+inline constexpr std::string_view kXlatVersion = "1.00a";
+
 // "1" to "9" are conversions 1 to 9, "0" is conversion 10, "Q" means nothing is to be done.
 using ConversionCode = char;
 

@@ -80,7 +80,7 @@ void EndProgram() { throw ProgramEnd{}; }
 
 void WriteTitleBlock() {
   tt::Write("VDXLAT");
-  Line(" v1.00a");
+  Line(std::string(" v") + std::string(kXlatVersion));
   for (const char* notice : kTitleNotices) Line(notice);
   Line();
 }

@@ -4,11 +4,25 @@
 
 #include "config/vdconfig/vdconfig.h"
 #include "platform/machine/machine.h"
+#include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/terminal.h"
 #include "platform/machine/video.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vdconfig [--help | --version]\n"
+    "Edits VDESQ.CNF, the configuration of vdesq, in the current directory (it makes one\n"
+    "when there is none): the MIDI interface, the program, bank, macro and sequence\n"
+    "directories, the MIDI channel, beeping, screen writing, the start-up backup and the\n"
+    "synthesizer model. Choose a number and type the new value; 0 leaves, asking whether to\n"
+    "save. It needs a terminal of at least 80 x 25. See vdconfig(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = host::AnswerProgramFlags(argc, argv, {"vdconfig", kVdconfigVersion, kUsage})) return *status;
   std::unique_ptr<host::Host> terminalHost = terminal::Open();
   if (!terminalHost) {
     std::fputs("vdconfig: needs a terminal to run in\n", stderr);

@@ -4,12 +4,40 @@
 
 #include "platform/machine/host_interface.h"
 #include "platform/machine/machine.h"
+#include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/terminal.h"
 #include "platform/machine/video.h"
 #include "shell/startup.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vdesq [/C|/F|/M|/1] [/B|/Q] [/S|/I] [/D] [/E:MACRO] [/L:BANK]\n"
+    "       vdesq --list-midi | --help | --version\n"
+    "The Voxdesk: ESQ librarian and patch editor for the Ensoniq ESQ-1, ESQ-M and SQ-80,\n"
+    "in a terminal of at least 80 x 25.\n"
+    "\n"
+    "  /C /F /M /1   colour, full colour, monochrome or one-colour display\n"
+    "  /B /Q         beep on errors, or be quiet\n"
+    "  /S /I         receive the synthesizer's bank into bank A at start-up, or do not\n"
+    "  /D            play macros slowly\n"
+    "  /E:MACRO      run the macro MACRO.VDM at start-up\n"
+    "  /L:BANK       load the bank file BANK.ESQ (or a .syx dump) at start-up\n"
+    "  --list-midi   list the raw MIDI ports of this machine and exit\n"
+    "  --help        this text\n"
+    "  --version     the program's version\n"
+    "\n"
+    "Environment:\n"
+    "  VDESQ_MIDI    the MIDI cable: auto (default), hw:1,0, /dev/snd/midiC1D0, /dev/midi1,\n"
+    "                unix:/tmp/esq.sock, sim (the virtual synthesizer) or none\n"
+    "  VDESQ         the directory of VDESQ.CNF (default: the current directory)\n"
+    "Quit with ENTER, then Q. See vdesq(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (auto status = host::AnswerProgramFlags(argc, argv, {"vdesq", kVersion, kUsage})) return *status;
   std::unique_ptr<host::Host> terminalHost = terminal::Open();
   if (!terminalHost) {
     std::fputs("vdesq: needs a terminal to run in\n", stderr);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/program_flags.h"
 #include "platform/host/unix_socket.h"
 #include "synth/demo_bank.h"
 #include "synth/virtual_esq.h"
@@ -59,6 +60,7 @@ constexpr const char* kHelp =
     "  --wrong-channel      answer on the next channel instead of its own\n"
     "  --log FILE           write one line for every message taken ('-': standard error)\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "It ends on SIGINT or SIGTERM and removes its socket.\n";
 
 bool ParseNumber(std::string_view text, int low, int high, int& value) {
@@ -242,6 +244,7 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = host::AnswerProgramFlags(argc, argv, {"esqsim", host::SuiteVersion(), kHelp})) return *status;
   Options options;
   std::string error;
   if (!ParseArgs(argc, argv, options, error)) {

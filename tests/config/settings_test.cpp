@@ -136,7 +136,7 @@ TEST(ReadSettingsFile, LineEndsOfEveryKind) {
       "0\r\nA\r\nB\r\nC\r\nD\r\n3\r\nBackupBank\r\nQuiet\r\nx\r\nx\r\n1\r\n4\r\n$300\r\n",
       "0\rA\rB\rC\rD\r3\rBackupBank\rQuiet\rx\rx\r1\r4\r$300",
       "0\nA\nB\nC\nD\n3\nBackupBank\nQuiet\nx\nx\n1\n4\n$300\n",
-      "0\r\nA\rB\nC\r\nD\r3\nBackupBank\r\nQuiet\rx\nx\r\n1\r4\n$300\x1A" "garbage",
+      "0\r\nA\rB\nC\r\nD\r3\nBackupBank\r\nQuiet\rx\nx\r\n1\r4\n$300\032garbage",
   };
   for (const char* f : files) {
     Settings s = ReadSettingsFile(Bytes(f));

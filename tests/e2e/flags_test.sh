@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# --help and --version of each program, with standard input and output not a terminal: each
+# answers on standard output, writes nothing to standard error and ends with status 0.
+# Arguments: pairs of a program's name and its built file.
+set -u
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+while [ $# -ge 2 ]; do
+  name=$1 program=$2
+  shift 2
+  for flag in --help --version; do
+    "$program" "$flag" </dev/null >"$out" 2>"$err"
+    status=$?
+    [ $status -eq 0 ] || fail "$name $flag: exit status $status"
+    [ -s "$err" ] && fail "$name $flag wrote to standard error: $(head -c 200 "$err")"
+    case $flag in
+      --help)
+        head -n 1 "$out" | grep -q "^Usage: $name" || fail "$name --help does not start with its usage: $(head -n 1 "$out")"
+        [ "$(wc -l <"$out")" -ge 3 ] || fail "$name --help is too short" ;;
+      --version)
+        grep -Eq "^$name [0-9]+\.[0-9]+[a-z]? \(Voxdesk: ESQ [0-9.]+\)$" "$out" ||
+          fail "$name --version says: $(cat "$out")" ;;
+    esac
+  done
+  # A failed write of the answer (a full disk) is not a success.
+  if [ -w /dev/full ]; then
+    "$program" --help </dev/null >/dev/full 2>/dev/null && fail "$name --help into a full device ended with status 0"
+  fi
+done
+[ $failures -eq 0 ] && echo "all flags answered" || exit 1
