@@ -57,8 +57,11 @@ void SimTransport::Pump() {
     pumping_ = false;
     return;
   }
+  // Within an answer each byte follows the one before on the wire's own schedule, however
+  // late the program thread ran the last delivery: late wake-ups catch up, as on a cable. A new
+  // answer starts when it is made.
+  uint64_t start = (pumping_ ? outFreeAt_ : std::max(machine::Now(), outFreeAt_)) + out.pauseUs;
   pumping_ = true;
-  uint64_t start = std::max(machine::Now(), outFreeAt_) + out.pauseUs;
   outFreeAt_ = start + kByteTimeUs;
   std::shared_ptr<bool> alive = alive_;
   uint8_t byte = out.byte;
