@@ -22,7 +22,10 @@
 namespace midi_transport {
 namespace {
 
-constexpr std::size_t kReadChunk = 512;
+constexpr std::size_t kReadChunk = 4096;
+// After bytes have come in, the reader lets more gather this long before it reads again, so
+// that a dump reaches the program in runs rather than a wake-up for every byte.
+constexpr int kGatherMs = 5;
 constexpr std::size_t kMaxPendingOutput = 65536;
 
 OpenFunction openFunction = nullptr;
@@ -134,7 +137,15 @@ class FdTransport : public Transport {
 
   void ReadLoop() {
     bool reading = true;
+    bool gather = false;
     while (!stopping_) {
+      if (gather) {
+        // Bytes are coming in: let the rest of the run gather (a write to send ends it early).
+        pollfd stop{stopRead_, POLLIN, 0};
+        poll(&stop, 1, kGatherMs);
+        gather = false;
+        continue;
+      }
       bool wantOut;
       {
         std::lock_guard<std::mutex> lock(outLock_);
@@ -172,6 +183,7 @@ class FdTransport : public Transport {
             received_ += static_cast<uint64_t>(n);
           }
           countChanged_.notify_all();
+          gather = true;
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK)) {
           // The far end hung up (or the device went away): nothing more will come.
           reading = false;

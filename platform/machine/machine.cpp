@@ -253,11 +253,14 @@ void CancelEvent(EventId id) {
 }
 
 void PostFromAnyThread(std::function<void()> action) {
+  bool first;
   {
     std::lock_guard<std::mutex> lock(state.inboxLock);
+    first = state.inbox.empty();
     state.inbox.push_back(std::move(action));
   }
-  Wake();
+  // Work already waiting has woken the program thread, which takes the whole inbox at once.
+  if (first) Wake();
 }
 
 void Wake() { state.clock->Wake(); }

@@ -2,7 +2,9 @@
 // socket, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
@@ -80,6 +82,36 @@ TEST_F(WithSynth, ABankArrivesWholeAtTheWiresPace) {
   EXPECT_EQ(mpuDriver.lost, 0u);
 }
 
+// A clock whose waits all end 1 ms late, as a busy program thread's do.
+class LateClock : public machine::Clock {
+ public:
+  uint64_t Now() override { return now; }
+  bool Wait(uint64_t until, int) override {
+    if (until != machine::kNoDeadline && until + kLateUs > now) now = until + kLateUs;
+    return false;
+  }
+  bool IsVirtual() const override { return true; }
+  static constexpr uint64_t kLateUs = 1000;
+  uint64_t now = 0;
+};
+
+TEST_F(WithSynth, LateWakeUpsCatchUpWithTheWire) {
+  machine::UseClock(std::make_unique<LateClock>(), 0);
+  synth::VirtualEsq& esq = PlugSim();
+  Bytes expected(&esq.programs[0][0], &esq.programs[0][0] + sizeof esq.programs);
+  MidiPrepare();
+  RequestAllPrograms();
+  uint64_t asked = machine::Now();
+  Bytes bank = ReceiveBank();
+  uint64_t took = machine::Now() - asked;
+  EXPECT_FALSE(midiTimedOut);
+  EXPECT_EQ(bank, expected);
+  // Each byte is due on the answer's own schedule, so a late wake-up takes every byte due by
+  // then: the lateness counts once, not once a byte.
+  EXPECT_LE(took, 8165u * midi_transport::kByteTimeUs * 101 / 100 + 2 * LateClock::kLateUs);
+  EXPECT_EQ(mpuDriver.lost, 0u);
+}
+
 TEST_F(WithSynth, ASilentSynthesizerGivesTheTimeOut) {
   synth::VirtualEsq& esq = PlugSim();
   esq.faults.silent = true;
@@ -132,6 +164,50 @@ TEST_F(WithSynth, ARealSocketCarriesTheMessagesBothWays) {
   }
   EXPECT_FALSE(midiTimedOut);
   EXPECT_EQ(got, answer);
+}
+
+TEST_F(WithSynth, ABankThatComesInRunsOverASocketIsTheBankSent) {
+  testsupport::TempDir dir;
+  std::string path = (dir.path() / "synth.sock").string();
+  midi_transport::CablePeer peer;
+  ASSERT_TRUE(peer.ListenUnix(path));
+  setenv("VDESQ_MIDI", ("unix:" + path).c_str(), 1);
+  ASSERT_TRUE(midi_transport::PlugFromEnvironment(0x330, 2)) << mpu401::Problem();
+  unsetenv("VDESQ_MIDI");
+  ASSERT_TRUE(peer.Accept(5000));
+  ASSERT_TRUE(MidiOpen());
+  MidiPrepare();
+  // A bank's answer: the frame, 40 programs as nybble pairs, F7; written in runs of every
+  // size from one byte up, with pauses between, so that the reader takes it in many pieces.
+  Bytes bank;
+  for (int i = 0; i < synth::kPrograms * synth::kProgramSize; ++i) bank.push_back(static_cast<uint8_t>(i * 7 + i / 204));
+  Bytes answer = {0xF0, 0x0F, 0x02, 0x00, 0x02};
+  for (uint8_t b : bank) {
+    answer.push_back(b & 0x0F);
+    answer.push_back(b >> 4);
+  }
+  answer.push_back(0xF7);
+  std::thread far([&] {
+    std::size_t at = 0;
+    for (std::size_t run = 1; at < answer.size(); run = run * 3 + 1) {
+      std::size_t n = std::min(run, answer.size() - at);
+      peer.Write(Bytes(answer.begin() + static_cast<std::ptrdiff_t>(at), answer.begin() + static_cast<std::ptrdiff_t>(at + n)));
+      at += n;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  });
+  far.join();
+  ASSERT_TRUE(mpu401::Cable()->WaitReceived(answer.size(), 5000));
+  EXPECT_EQ(ReceiveBank(), bank);
+  EXPECT_FALSE(midiTimedOut);
+  uint8_t end = 0;
+  MidiReceive(end);
+  EXPECT_EQ(end, 0xF7);
+  // Nothing more: the next receive times out as always.
+  MidiReceive(end);
+  EXPECT_TRUE(midiTimedOut);
+  EXPECT_EQ(end, kMidiTimeoutByte);
+  EXPECT_EQ(mpuDriver.lost, 0u);
 }
 
 }  // namespace
