@@ -4,6 +4,7 @@
 
 #include "config/cnffile.h"
 #include "toolbox/textfmt.h"
+#include "toolbox/dosfile.h"
 #include "toolbox/textutil.h"
 
 ConfigSettings ReadConfigSettings(std::span<const uint8_t> bytes) {
@@ -33,8 +34,8 @@ ConfigSettings ReadConfigSettings(std::span<const uint8_t> bytes) {
 ConfigSettings DefaultConfigSettings(std::string_view currentDirectory) {
   ConfigSettings s;
   Str70 dir(currentDirectory);
-  UpperCase(dir);
   AddBackslash(dir);
+  StoredName(dir);
   s.programPath = dir;
   s.bankPath = dir;
   s.macroPath = dir;

@@ -2,6 +2,7 @@
 
 #include "config/cnffile.h"
 #include "toolbox/textfmt.h"
+#include "toolbox/dosfile.h"
 #include "toolbox/textutil.h"
 
 Settings settings;
@@ -33,6 +34,7 @@ Settings DefaultSettings(std::string_view currentDirectory) {
   Settings s;
   Str70 dir(currentDirectory);
   AddBackslash(dir);
+  StoredName(dir);
   s.programPath = dir;
   s.bankPath = dir;
   s.macroPath = dir;

@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
+#include "toolbox/dosfile.h"
 #include "toolbox/textutil.h"
 #include "toolbox/window.h"
 #include "ui/colours.h"
@@ -71,6 +72,7 @@ void EditDirectory(uint8_t key) {
     Str70 text = settings.*item.directory;
     if (EditLine(text, true, colours.menuNormal, item.maxLength)) {
       AddBackslash(text);  // trims as well
+      StoredName(text);
       settings.*item.directory = text;
     }
     return;

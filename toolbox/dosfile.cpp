@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "toolbox/textutil.h"
 
 DosFileState dosFileState;
 
@@ -55,6 +56,29 @@ DosResult SeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& po
   dos::Error e = dos::Seek(handle, origin, offset, at);
   if (e == dos::kOk) position = at;
   return Result(e);
+}
+
+namespace {
+
+constexpr std::size_t kShortFileName = 12;  // "NAME1234.EXT"
+
+bool Spelled(StrRef name, dos::Spelling how, std::size_t room) {
+  char out[512];
+  if (!dos::SpellName(ZeroTerminated(name), how, out, sizeof out)) return false;
+  std::size_t n = std::strlen(out);
+  if (n + room > name.cap) return false;
+  name.assign(std::string_view(out, n));
+  return true;
+}
+
+}  // namespace
+
+void UpperCaseName(StrRef name) {
+  if (!Spelled(name, dos::Spelling::kUpperCase, 0)) UpperCase(name);
+}
+
+void StoredName(StrRef name) {
+  if (!Spelled(name, dos::Spelling::kHostNames, kShortFileName)) UpperCaseName(name);
 }
 
 DosResult GetFileAttributes(StrRef name, uint8_t& attributes) {

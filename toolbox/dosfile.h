@@ -26,6 +26,16 @@ DosResult WriteFile(uint16_t handle, uint16_t count, const void* buffer, uint16_
 // `origin` 0 = start, 1 = current position, 2 = end; `position` is stored on success.
 DosResult SeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& position);
 
+// A file or directory name the user gave, upper-cased as the programs keep names; a component
+// that names a host file beside another differing only in case keeps its own spelling, so the
+// name still reaches the file it was typed for (dos::SpellName, kUpperCase).
+void UpperCaseName(StrRef name);
+// A directory or file name to store for later runs (VDESQ.CNF): each existing component under
+// its full host name, in its own case, so the stored name means one directory whatever else
+// stands beside it (dos::SpellName, kHostNames) -- when that still leaves room in `name` for an
+// 8.3 file name after it; otherwise as UpperCaseName gives it.
+void StoredName(StrRef name);
+
 DosResult GetFileAttributes(StrRef name, uint8_t& attributes);
 // True when GetFileAttributes succeeds, so a directory exists too.
 bool FileExists(StrRef name);

@@ -223,7 +223,7 @@ void AskFileName(StrRef name, FileNameKind kind) {
   }
   DefaultDir(field, directory);
   DefaultExt(field, k.ext);
-  UpperCase(field);
+  UpperCaseName(field);
   if (k.writes) {
     if (!field.empty() && FileExists(field)) {
       Str255 question = field + " ";

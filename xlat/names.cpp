@@ -30,7 +30,7 @@ char UpperKey(char key) { return key >= 'a' && key <= 'z' ? static_cast<char>(ke
 Str80 CompletedName(std::string_view answer, std::string_view ext) {
   Str80 name(answer);
   Trim(name);
-  UpperCase(name);
+  UpperCaseName(name);
   if (!name.empty() && !HasExtension(name)) name += ext;
   return name;
 }

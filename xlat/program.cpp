@@ -3,6 +3,7 @@
 
 #include "platform/host/teletype.h"
 #include "toolbox/textfmt.h"
+#include "toolbox/dosfile.h"
 #include "toolbox/textutil.h"
 #include "xlat/converter.h"
 #include "xlat/notices.h"
@@ -221,8 +222,8 @@ void ProgramRun(int argc, const char* const* argv) {
     std::string_view arg2 = argc > 1 ? argv[1] : "";
     inputName = arg1;
     outputName = arg2;
-    UpperCase(inputName);
-    UpperCase(outputName);
+    UpperCaseName(inputName);
+    UpperCaseName(outputName);
     if (inputName == "/H" || inputName == "?") {
       ShowHelpScreen();
       return;

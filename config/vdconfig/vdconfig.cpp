@@ -189,7 +189,6 @@ void EditPath(Str70& path, std::string_view prompt) {
   console::Write(prompt);
   Str70 entry(ReadEntry(70));
   Trim(entry);
-  UpperCase(entry);
   ClearRow(kQuestionRow + 1);  // a long answer wraps onto the next row
   if (entry.empty()) return;
   AddBackslash(entry);
@@ -199,6 +198,7 @@ void EditPath(Str70& path, std::string_view prompt) {
     Beep();
     return;
   }
+  StoredName(entry);
   if (!(entry == path)) Config().configChanged = true;
   path = entry;
 }

@@ -10,8 +10,11 @@
 // to case: an exact match first, then the names as listed, then host names (the first in byte
 // order). A file that is created gets the name as written. Host names that do not fit 8.3
 // (too long, several dots, a leading dot, characters DOS refuses, or a second name equal but
-// for case) are listed under a short alias (NAME~1.EXT style), which keeps its number for the
-// rest of the run and leads back to the same file; the full host name reaches it as well.
+// for case) are listed under a short alias (NAME~H4X.EXT: four characters of the name and
+// three of a hash of the whole host name), made from the name alone so that it is the same in
+// every run whatever else the directory holds, and leading back to the same file; the full
+// host name reaches it as well. (Only when two names of a directory hash alike does one of
+// them get a second hash, kept for the rest of the run.)
 // Host names starting with "." are hidden. Wildcards in a name outside a search give path not
 // found.
 //
@@ -136,6 +139,18 @@ const char* GetEnvironmentBlock();
 // name a real file). Empty when the drive is not mapped.
 // (Declared here so that printers and tests can reach it; the programs themselves use DOS names.)
 bool HostPathOf(const char* name, char* out, unsigned outSize);
+
+// A name given by the user, in the upper case the programs write names in, spelled so that it
+// keeps meaning the host file (or directory) it names as given:
+//   kUpperCase  every component upper-cased, except one that names an existing host entry
+//               whose upper-case form would reach another (a name beside one that differs only
+//               in case, "mybank.esq" beside "MYBANK.ESQ"): that one keeps the host's spelling;
+//   kHostNames  each existing component in its full host spelling ("C:\\HOME\\ESQ-BA~1\\" ->
+//               "C:\\home\\ESQ-Banks\\"), for names that are stored and read in a later run.
+// Components that do not exist, and all after them, are upper-cased. A relative name stays
+// relative. False (and "") when the result does not fit in `outSize`.
+enum class Spelling : uint8_t { kUpperCase, kHostNames };
+bool SpellName(const char* name, Spelling how, char* out, unsigned outSize);
 
 // Forgets every open handle, search and mapping; tests call it between cases.
 void ResetForTests();

@@ -138,4 +138,12 @@ bool HostPathOf(const char* name, char* out, unsigned outSize) {
   return true;
 }
 
+bool SpellName(const char* name, Spelling how, char* out, unsigned outSize) {
+  if (outSize) out[0] = '\0';
+  std::string s = internal::SpellName(name ? name : "", how == Spelling::kHostNames);
+  if (s.size() + 1 > outSize) return false;
+  std::memcpy(out, s.c_str(), s.size() + 1);
+  return true;
+}
+
 }  // namespace dos

@@ -51,17 +51,33 @@ std::string AliasChars(std::string_view s, std::size_t limit) {
   return r;
 }
 
-std::string MakeAlias(std::string_view host, unsigned n) {
+// FNV-1a over the bytes of a name.
+uint32_t NameHash(std::string_view s, uint32_t h = 2166136261u) {
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The alias of a long host name: up to four characters of its name, "~", three characters of a
+// hash of the whole host name (`salt` > 0 only when another name of the directory has the same
+// alias), and up to three characters after its last dot. It depends on nothing but the name.
+std::string MakeAlias(std::string_view host, unsigned salt) {
   std::size_t start = host.find_first_not_of('.');
   std::string_view rest = start == std::string_view::npos ? std::string_view() : host.substr(start);
   std::size_t dot = rest.rfind('.');
-  std::string base = AliasChars(rest.substr(0, dot), 6);
+  std::string base = AliasChars(rest.substr(0, dot), 4);
   std::string ext = dot == std::string_view::npos ? "" : AliasChars(rest.substr(dot + 1), 3);
   if (base.empty()) base.push_back('_');
-  std::string tail(1, '~');
-  tail += std::to_string(n);
-  base.resize(std::min(base.size(), 8 - tail.size()));
-  base += tail;
+  uint32_t h = NameHash(host);
+  if (salt) h = NameHash(std::to_string(salt), NameHash(std::string_view("\0", 1), h));
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  base.push_back('~');
+  for (int i = 0; i < 3; ++i) {
+    base.push_back(kDigits[h % 36]);
+    h /= 36;
+  }
   if (!ext.empty()) {
     base += '.';
     base += ext;
@@ -133,7 +149,7 @@ std::vector<NamedEntry> ListNames(const std::string& hostDir) {
   std::sort(list.begin(), list.end(), [](const NamedEntry& a, const NamedEntry& b) { return a.host < b.host; });
 
   // Names that fit 8.3 first (the first in byte order of names equal but for case), then the
-  // aliases already given out, then new aliases with the lowest free number.
+  // aliases already given out, then new aliases made from the names themselves.
   std::set<std::string> used;
   for (auto& e : list) {
     std::string s = ShortForm(e.host);
@@ -146,8 +162,8 @@ std::vector<NamedEntry> ListNames(const std::string& hostDir) {
   }
   for (auto& e : list) {
     if (!e.dos.empty()) continue;
-    for (unsigned n = 1; e.dos.empty(); ++n) {
-      std::string a = MakeAlias(e.host, n);
+    for (unsigned salt = 0; e.dos.empty(); ++salt) {
+      std::string a = MakeAlias(e.host, salt);
       if (used.insert(a).second) e.dos = a;
     }
     state.aliases[Join(hostDir, e.host)] = e.dos;
@@ -165,6 +181,50 @@ std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
   for (const auto& e : list)
     if (Upper(e.host) == want) return e.host;
   return "";
+}
+
+std::string SpellName(std::string_view s, bool hostNames) {
+  LoadDrives();
+  std::string out;
+  int drive = state.currentDrive;
+  if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) {
+    drive = Upper(s.substr(0, 1))[0] - 'A';
+    out += Upper(s.substr(0, 2));
+    s.remove_prefix(2);
+  }
+  bool fromRoot = !s.empty() && (s[0] == '\\' || s[0] == '/');
+  std::string dir;
+  std::vector<std::string> parts;
+  bool walking = drive >= 0 && drive < 26 && !state.driveRoot[drive].empty();
+  if (walking) {
+    if (fromRoot) dir = state.driveRoot[drive];
+    else walking = CurrentDirOf(drive, dir, parts);
+  }
+  // Separators stay as they were given; each component between them is spelled.
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '\\' || s[i] == '/') {
+      out += s[i++];
+      continue;
+    }
+    std::size_t j = s.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = s.size();
+    std::string t(s.substr(i, j - i));
+    i = j;
+    std::string upper = Upper(t);
+    std::string host;
+    if (walking && t != "." && t != ".." && !HasWildcards(t)) host = MatchComponent(dir, t);
+    if (host.empty() || host.find_first_of("\\/") != std::string::npos) {
+      // Missing (or a host name that a DOS name cannot carry): the rest is as given.
+      walking = walking && t == ".";
+      out += upper;
+      continue;
+    }
+    out += hostNames || MatchComponent(dir, upper) != host ? host : upper;
+    dir = Join(dir, host);
+    if (!IsDirectory(dir)) walking = false;  // nothing lies below a file
+  }
+  return out;
 }
 
 void LoadDrives() {

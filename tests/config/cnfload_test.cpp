@@ -129,8 +129,10 @@ TEST_F(ConfigFiles, VdesqWithoutAFileTakesTheCurrentDirectory) {
   settings.quiet = true;
   settings.fastScreenWrites = false;
   LoadSettings();
-  Str70 here = CurrentDirectoryName();
-  here += '\\';
+  // The directory under its full Linux names (the temporary directory's name is long).
+  std::string here = "C:" + fs::current_path().string() + "/";
+  std::replace(here.begin(), here.end(), '/', '\\');
+  ASSERT_NE(CurrentDirectoryName().str() + "\\", here) << "the short form differs";
   EXPECT_EQ(settings.programPath, here);
   EXPECT_EQ(settings.sequencePath, here);
   EXPECT_FALSE(settings.quiet);

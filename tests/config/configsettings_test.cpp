@@ -107,7 +107,8 @@ TEST(DefaultConfigSettings, AllDefaultsCountAsAChange) {
   EXPECT_TRUE(s.configChanged);
 
   EXPECT_EQ(DefaultConfigSettings("C:\\").programPath, "C:\\");
-  EXPECT_EQ(DefaultConfigSettings("C:\\home\\vox").bankPath, "C:\\HOME\\VOX\\");
+  // Directories that do not exist are upper-cased.
+  EXPECT_EQ(DefaultConfigSettings("C:\\no-such-vd-dir\\vox").bankPath, "C:\\NO-SUCH-VD-DIR\\VOX\\");
 }
 
 TEST(ConfigFileBytes, TheDefaultsExactly) {

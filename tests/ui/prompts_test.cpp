@@ -184,6 +184,46 @@ TEST_F(PromptTest, WritingKindsAskBeforeOverwriting) {
   }
 }
 
+// A name typed as Linux spells it reaches that file, even beside one that differs only in case;
+// other names are upper-cased as always.
+TEST_F(PromptTest, ANameTypedAsTheHostSpellsItReachesThatFile) {
+  tmp.Write("BANKS/mybank.esq", std::string("lower"));
+  tmp.Write("BANKS/MYBANK.ESQ", std::string("upper"));
+  settings.bankPath = "C:\\BANKS\\";
+  bankStatusSource = ActiveA;
+  const struct {
+    FileNameKind kind;
+    const char* typed;
+    const char* result;
+    const char* contents;
+  } cases[] = {
+      {FileNameKind::BankLoad, "C:\\BANKS\\mybank.esq\r", "C:\\BANKS\\mybank.esq", "lower"},
+      {FileNameKind::BankLoad, "/banks/mybank.esq\r", "/BANKS/mybank.esq", "lower"},
+      {FileNameKind::BankLoad, "/banks/MYBANK.ESQ\r", "/BANKS/MYBANK.ESQ", "upper"},
+      {FileNameKind::BankLoad, "/banks/MyBank.esq\r", "/BANKS/MYBANK.ESQ", "upper"},
+      {FileNameKind::BankSave, "mybank.esq\r", "C:\\BANKS\\mybank.esq", "lower"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host.Type(c.typed);
+    if (c.kind == FileNameKind::BankSave) {
+      host.After(10);
+      host.Type("y");  // overwrite
+    }
+    Str70 name;
+    AskFileName(name, c.kind);
+    EXPECT_EQ(name.str(), c.result);
+    uint16_t h = 0, done = 0;
+    char buf[16] = {};
+    ASSERT_EQ(dos::Open(name.c_str(), dos::kReadAccess, h), dos::kOk);
+    ASSERT_EQ(dos::Read(h, buf, sizeof buf, done), dos::kOk);
+    dos::Close(h);
+    EXPECT_EQ(std::string(buf, done), c.contents);
+    machine::ResetForTests();
+    machine::SetHost(&host);
+  }
+}
+
 TEST_F(PromptTest, ChooserOfThirtyFilesScrolls) {
   for (int i = 1; i <= 30; ++i) {
     char n[16];

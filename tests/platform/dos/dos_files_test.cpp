@@ -139,7 +139,7 @@ TEST_F(DosTest, AttributesOfFilesAndDirectories) {
   } cases[] = {
       {"FILE.TXT", dos::kOk, dos::kArchive},
       {".DOTFILE", dos::kOk, dos::kArchive | dos::kHidden},
-      {"DOTFIL~1", dos::kOk, dos::kArchive | dos::kHidden},
+      {"DOTF~I60", dos::kOk, dos::kArchive | dos::kHidden},
       {"DIR", dos::kOk, dos::kDirectory},
       {"C:\\DIR\\", dos::kOk, dos::kDirectory},
       {"C:\\", dos::kOk, dos::kDirectory},

@@ -34,22 +34,22 @@ std::set<std::string> Names(const char* mask, uint8_t attributes = 0) {
 TEST_F(DosTest, WildcardsFollowDosRules) {
   for (const char* n : {"BANK1.ESQ", "bank2.esq", "BANK10.ESQ", "README", "NOTES.TXT", "A.B", "X.ESQA"})
     tmp.Write(n, "x");
-  // X.ESQA does not fit 8.3: it is listed as X~1.ESQ and matched under that name.
+  // X.ESQA does not fit 8.3: it is listed as X~1BW.ESQ and matched under that name.
   struct Case {
     const char* mask;
     std::set<std::string> names;
   } cases[] = {
-      {"*.*", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ", "README", "NOTES.TXT", "A.B", "X~1.ESQ"}},
+      {"*.*", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ", "README", "NOTES.TXT", "A.B", "X~1BW.ESQ"}},
       {"*", {"README"}},  // no dot: the extension must be blank
-      {"*.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ", "X~1.ESQ"}},
+      {"*.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ", "X~1BW.ESQ"}},
       {"bank?.esq", {"BANK1.ESQ", "BANK2.ESQ"}},
       {"BANK*.*", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ"}},
-      {"?????.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "X~1.ESQ"}},  // "?" matches the blanks after a name
+      {"?????.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "X~1BW.ESQ"}},  // "?" matches the blanks after a name
       {"*.?", {"README", "A.B"}},
       {"B*Z.ESQ", {"BANK1.ESQ", "BANK2.ESQ", "BANK10.ESQ"}},  // after "*" the field is full
       {"README.", {"README"}},
       {"BANK1.ESQ", {"BANK1.ESQ"}},
-      {"X.ESQA", {"X~1.ESQ"}},  // the host name in full
+      {"X.ESQA", {"X~1BW.ESQ"}},  // the host name in full
       {"C:*.TXT", {"NOTES.TXT"}},
       {"\\*.TXT", {"NOTES.TXT"}},
       {"*.DOC", {}},
@@ -63,9 +63,9 @@ TEST_F(DosTest, AttributesDecideWhichEntriesAreListed) {
   fs::create_directories(tmp.path() / "Sub");
   fs::create_directories(tmp.path() / ".hdir");
   const Found plain{"PLAIN.TXT", dos::kArchive};
-  const Found secret{"SECRET~1", dos::kArchive | dos::kHidden};
+  const Found secret{"SECR~H18", dos::kArchive | dos::kHidden};
   const Found sub{"SUB", dos::kDirectory};
-  const Found hdir{"HDIR~1", dos::kDirectory | dos::kHidden};
+  const Found hdir{"HDIR~65Q", dos::kDirectory | dos::kHidden};
   struct Case {
     uint8_t attributes;
     std::vector<Found> found;  // in name order

@@ -44,21 +44,22 @@ std::set<std::string> Names(const char* mask, uint8_t attributes = 0) {
 }
 
 TEST_F(DosTest, HostNamesThatDoNotFitAreListedUnderAliasesThatLeadBack) {
-  // Host name -> the alias it must show: six valid characters (blanks and extra dots dropped,
-  // characters DOS refuses as "_"), "~" and the lowest number not taken in the directory, the
-  // first three characters after the last dot.
+  // Host name -> the alias it must show: four valid characters (blanks and extra dots dropped,
+  // characters DOS refuses as "_"), "~" and three characters of a hash of the whole host name,
+  // the first three characters after the last dot. The aliases are pinned here: they must be
+  // the same in every run and every build, since users keep them.
   struct Case {
     const char* host;
     const char* alias;
   } cases[] = {
-      {"LONGFI~1.ESQ", "LONGFI~1.ESQ"},  // a real 8.3 name takes its number first
-      {"LongFileName.esq", "LONGFI~2.ESQ"},
-      {"LongFileOther.esq", "LONGFI~3.ESQ"},
-      {"my bank.esq", "MYBANK~1.ESQ"},
-      {"x+y.esq", "X_Y~1.ESQ"},
-      {"report.esq.text", "REPORT~1.TEX"},
-      {"ab.cdef", "AB~1.CDE"},
-      {"caf\xc3\xa9 sounds", "CAF_SO~1"},
+      {"LONG~VWZ.ESQ", "LONG~VWZ.ESQ"},       // a real 8.3 name keeps its name...
+      {"LongFileName.esq", "LONG~4WW.ESQ"},   // ...and the alias it would take is hashed again
+      {"LongFileOther.esq", "LONG~GB8.ESQ"},
+      {"my bank.esq", "MYBA~MH3.ESQ"},
+      {"x+y.esq", "X_Y~AL6.ESQ"},
+      {"report.esq.text", "REPO~JCT.TEX"},
+      {"ab.cdef", "AB~KC5.CDE"},
+      {"caf\xc3\xa9 sounds", "CAF_~7PC"},
   };
   for (const auto& c : cases) tmp.Write(c.host, std::string("contents of ") + c.host);
 
@@ -80,11 +81,43 @@ TEST_F(DosTest, HostNamesThatDoNotFitAreListedUnderAliasesThatLeadBack) {
 
 TEST_F(DosTest, AliasesStayWhileTheProgramRunsWhenNamesAreAdded) {
   tmp.Write("sounds m.esq", "m");
-  EXPECT_EQ(Names("*.ESQ"), std::set<std::string>{"SOUNDS~1.ESQ"});
+  EXPECT_EQ(Names("*.ESQ"), std::set<std::string>{"SOUN~ZXQ.ESQ"});
   tmp.Write("sounds a.esq", "a");  // sorts first, but the alias given out stays with its file
-  EXPECT_EQ(Names("*.ESQ"), (std::set<std::string>{"SOUNDS~1.ESQ", "SOUNDS~2.ESQ"}));
-  EXPECT_EQ(ReadThroughDos("SOUNDS~1.ESQ"), "m");
-  EXPECT_EQ(ReadThroughDos("SOUNDS~2.ESQ"), "a");
+  EXPECT_EQ(Names("*.ESQ"), (std::set<std::string>{"SOUN~ZXQ.ESQ", "SOUN~J2N.ESQ"}));
+  EXPECT_EQ(ReadThroughDos("SOUN~ZXQ.ESQ"), "m");
+  EXPECT_EQ(ReadThroughDos("SOUN~J2N.ESQ"), "a");
+}
+
+// An alias is made from its own name: the same whatever else the directory holds, whichever
+// names were listed before, in a run that starts afresh.
+TEST_F(DosTest, AliasesDoNotDependOnTheOtherNamesOfTheDirectory) {
+  const struct {
+    const char* host;
+    const char* alias;
+  } names[] = {
+      {"ESQ-Banks", "ESQ-~EVX"},       {"ESQ-Backup", "ESQ-~L81"},
+      {"My Bank Files", "MYBA~0LN"},   {"mybank-old.esq", "MYBA~GG1.ESQ"},
+      {"Case Studies", "CASE~CZV"},    {"case.notes.txt", "CASE~8BR.TXT"},
+  };
+  const std::size_t n = std::size(names);
+  // Every subset of the names, each in a fresh run: every alias is the same in all of them.
+  for (unsigned mask = 1; mask < (1u << n); ++mask) {
+    fs::remove_all(tmp.path() / "d");
+    fs::create_directory(tmp.path() / "d");
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(mask & (1u << i))) continue;
+      tmp.Write(std::string("d/") + names[i].host, names[i].host);
+      expected.insert(names[i].alias);
+    }
+    dos::ResetForTests();
+    EXPECT_EQ(Names("D\\*.*"), expected) << mask;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (mask & (1u << i)) {
+        EXPECT_EQ(ReadThroughDos((std::string("D\\") + names[i].alias).c_str()), names[i].host) << mask;
+      }
+    }
+  }
 }
 
 TEST_F(DosTest, NamesDifferingOnlyInCaseAreNeverConfused) {
@@ -92,13 +125,51 @@ TEST_F(DosTest, NamesDifferingOnlyInCaseAreNeverConfused) {
   tmp.Write("Bank.esq", "capital");
   tmp.Write("BANK.ESQ", "upper");
   // Byte order: BANK.ESQ, Bank.esq, bank.esq. The first shows as itself, the others get aliases.
-  EXPECT_EQ(Names("*.*"), (std::set<std::string>{"BANK.ESQ", "BANK~1.ESQ", "BANK~2.ESQ"}));
+  EXPECT_EQ(Names("*.*"), (std::set<std::string>{"BANK.ESQ", "BANK~IJ9.ESQ", "BANK~2Z4.ESQ"}));
   EXPECT_EQ(ReadThroughDos("BANK.ESQ"), "upper");
-  EXPECT_EQ(ReadThroughDos("BANK~1.ESQ"), "capital");
-  EXPECT_EQ(ReadThroughDos("bank~2.esq"), "lower");
+  EXPECT_EQ(ReadThroughDos("BANK~IJ9.ESQ"), "capital");
+  EXPECT_EQ(ReadThroughDos("bank~2z4.esq"), "lower");
   // A host name typed exactly reaches that file.
   EXPECT_EQ(ReadThroughDos("bank.esq"), "lower");
   EXPECT_EQ(ReadThroughDos("Bank.esq"), "capital");
+}
+
+// Names as the programs keep them: upper case where that reaches the same file, the host's own
+// spelling where it would not; stored names in full host spelling.
+TEST_F(DosTest, SpelledNamesKeepReachingTheFileTheyName) {
+  tmp.Write("ESQ-Banks/mybank.esq", "lower");
+  tmp.Write("ESQ-Banks/MYBANK.ESQ", "upper");
+  tmp.Write("ESQ-Banks/Solo.esq", "solo");
+  fs::create_directories(tmp.path() / "Case");
+  fs::create_directories(tmp.path() / "CASE");
+  fs::create_directories(tmp.path() / "plain");
+  const struct {
+    const char* given;
+    const char* upper;   // kUpperCase
+    const char* stored;  // kHostNames
+  } cases[] = {
+      {"C:\\ESQ-Banks\\mybank.esq", "C:\\ESQ-BANKS\\mybank.esq", "C:\\ESQ-Banks\\mybank.esq"},
+      {"C:\\ESQ-Banks\\MYBANK.ESQ", "C:\\ESQ-BANKS\\MYBANK.ESQ", "C:\\ESQ-Banks\\MYBANK.ESQ"},
+      {"c:/esq-~evx/solo.esq", "C:/ESQ-~EVX/SOLO.ESQ", "C:/ESQ-Banks/Solo.esq"},
+      {"ESQ-~EVX\\new.esq", "ESQ-~EVX\\NEW.ESQ", "ESQ-Banks\\NEW.ESQ"},  // relative stays relative
+      {"\\Case\\x\\", "\\Case\\X\\", "\\Case\\X\\"},
+      {"\\case\\", "\\CASE\\", "\\CASE\\"},  // no exact match: the first in byte order
+      {"\\plain\\", "\\PLAIN\\", "\\plain\\"},
+      {"\\nowhere\\plain\\", "\\NOWHERE\\PLAIN\\", "\\NOWHERE\\PLAIN\\"},
+      {"\\plain\\..\\case", "\\PLAIN\\..\\CASE", "\\plain\\..\\CASE"},
+      {"Q:\\plain", "Q:\\PLAIN", "Q:\\PLAIN"},  // an unmapped drive
+      {"*.esq", "*.ESQ", "*.ESQ"},
+  };
+  for (const auto& c : cases) {
+    char out[128];
+    ASSERT_TRUE(dos::SpellName(c.given, dos::Spelling::kUpperCase, out, sizeof out)) << c.given;
+    EXPECT_STREQ(out, c.upper) << c.given;
+    ASSERT_TRUE(dos::SpellName(c.given, dos::Spelling::kHostNames, out, sizeof out)) << c.given;
+    EXPECT_STREQ(out, c.stored) << c.given;
+  }
+  char small[8];
+  EXPECT_FALSE(dos::SpellName("C:\\ESQ-Banks", dos::Spelling::kHostNames, small, sizeof small));
+  EXPECT_STREQ(small, "");
 }
 
 TEST_F(DosTest, NamesTypedInAnyCaseReachTheHostFile) {
@@ -193,11 +264,11 @@ TEST_F(DosTest, CurrentDirectoryIsTheHostsWithListedNames) {
   EXPECT_EQ(fs::current_path(), tmp.path() / "Long Directory Name/banks");
   char dir[64];
   ASSERT_EQ(dos::GetCurrentDirectory(0, dir), dos::kOk);
-  EXPECT_STREQ(dir, "LONGDI~1\\BANKS");
+  EXPECT_STREQ(dir, "LONG~NKI\\BANKS");
   EXPECT_EQ(HostPath((std::string("C:\\") + dir).c_str()), (tmp.path() / "Long Directory Name/banks").string());
   ASSERT_EQ(dos::ChangeDirectory(".."), dos::kOk);
   ASSERT_EQ(dos::GetCurrentDirectory(3, dir), dos::kOk);
-  EXPECT_STREQ(dir, "LONGDI~1");
+  EXPECT_STREQ(dir, "LONG~NKI");
   EXPECT_EQ(dos::ChangeDirectory("NOWHERE"), dos::kPathNotFound);
   tmp.Write("file.txt", "x");
   EXPECT_EQ(dos::ChangeDirectory("\\FILE.TXT"), dos::kPathNotFound);
