@@ -27,17 +27,6 @@ void WaitForKey() {
   GetKey(scan, ch);
 }
 
-// The program's directory made current again. An empty programPath means the directory the
-// program was started in, which is where it was when the shell began.
-void RestoreDirectory(const Str70& startDirectory) {
-  Str70 dir = settings.programPath.empty() ? startDirectory : settings.programPath;
-  if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':') dir.resize(dir.size() - 1);
-  if (dos::ChangeDirectory(dir.c_str()) == dos::kOk) return;
-  // The program's directory is gone: back to where the shell began, which held before.
-  Str70 start = startDirectory;
-  dos::ChangeDirectory(start.c_str());
-}
-
 }  // namespace
 
 Str255 CommandInterpreter() {
@@ -59,7 +48,6 @@ void DosShell() {
   }
   if (macroState.level > 0 || macroState.playing || macroState.recording) return;
 
-  Str70 startDirectory = CurrentDirectoryName();
   int cursorX = console::WhereX();
   int cursorY = console::WhereY();
   SetColour(colours.helpText);
@@ -93,5 +81,8 @@ void DosShell() {
   RebuildScreen();
   console::Window(1, 1, 79, 25);
   console::GotoXY(cursorX, cursorY);
-  RestoreDirectory(startDirectory);
+  // The shell ran as a process of its own, so whatever it did to its directory, the program's
+  // current directory is still the one it had when the shell began, and relative names mean
+  // what they meant before. It is left there, also after a shell that failed to start (the
+  // program directory is where the program's own files are, not where the user works).
 }

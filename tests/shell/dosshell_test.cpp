@@ -81,31 +81,41 @@ TEST_F(DosShellTest, ComspecComesBeforeShellWhichComesBeforeBinSh) {
   }
 }
 
-TEST_F(DosShellTest, AfterTheShellTheBanksAreBackAndTheDirectoryIsTheProgramsAgain) {
-  dos::internal::SetHostVariable("COMSPEC", Script("comspec.sh").c_str());
+TEST_F(DosShellTest, AfterTheShellTheBanksAreBackAndTheDirectoryIsWhereTheShellBegan) {
+  std::string comspec = Script("comspec.sh");  // it does "cd /" before it ends
   fs::create_directory("OTHER");
+  fs::create_directory("PROGRAM");
   ASSERT_TRUE(CreateBank('A'));
   banks.activeBank = 'A';
   ShowBank('A');
   Str70 home = CurrentDirectoryName();
   const struct {
     std::string programPath;
-    std::string expected;
+    bool starts;
   } cases[] = {
-      {home.str() + "\\", home.str()},            // the executables directory, backslash dropped
-      {"", home.str()},                           // none: where the program was
-      {home.str() + "\\GONE\\", home.str() + "\\OTHER"},  // gone: where the shell began
+      {home.str() + "\\PROGRAM\\", true},  // a program directory elsewhere: not made current
+      {"", true},
+      {home.str() + "\\GONE\\", true},
+      {home.str() + "\\PROGRAM\\", false},  // a shell that cannot start changes nothing either
   };
   for (const auto& c : cases) {
     settings.programPath = c.programPath;
+    std::string interpreter = c.starts ? comspec : (dir.path() / "NO-SUCH-SHELL").string();
+    dos::internal::SetHostVariable("COMSPEC", interpreter.c_str());
     ASSERT_EQ(dos::ChangeDirectory(home.c_str()), dos::kOk);
-    if (c.programPath.empty()) {
-      DosShell();
-    } else {
-      ASSERT_EQ(dos::ChangeDirectory("OTHER"), dos::kOk);
-      DosShell();
-    }
-    EXPECT_EQ(CurrentDirectoryName().str(), c.expected) << c.programPath;
+    ASSERT_EQ(dos::ChangeDirectory("OTHER"), dos::kOk);
+    if (!c.starts) Key(' ');
+    DosShell();
+    EXPECT_EQ(CurrentDirectoryName().str(), home.str() + "\\OTHER") << c.programPath;
+    // A relative name reaches the same folder as before the shell.
+    uint16_t handle = 0;
+    ASSERT_EQ(dos::CreateReplacement("AFTER.TXT", 0, handle), dos::kOk) << c.programPath;
+    uint16_t written = 0;
+    ASSERT_EQ(dos::Write(handle, reinterpret_cast<const uint8_t*>("x"), 1, written), dos::kOk);
+    ASSERT_EQ(dos::Close(handle), dos::kOk);
+    EXPECT_TRUE(fs::exists(dir.path() / "OTHER" / "AFTER.TXT")) << c.programPath;
+    EXPECT_FALSE(fs::exists(dir.path() / "PROGRAM" / "AFTER.TXT")) << c.programPath;
+    fs::remove(dir.path() / "OTHER" / "AFTER.TXT");
     EXPECT_EQ(Char(1, 3), 0xC9) << "the active bank's window is drawn again";
     EXPECT_EQ(Text(2, 2, 38), std::string(38, ' ')) << "the shell's notice is gone";
   }
