@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "library/bank_windows.h"
@@ -11,6 +12,7 @@
 #include "library/transfers.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/console.h"
 #include "platform/machine/heap.h"
 #include "platform/machine/machine.h"
@@ -71,7 +73,19 @@ void WaitForSpace() {
 
 }  // namespace
 
-void CheckHelpFile() { helpStatus = CheckHelpFile(settings.programPath + kHelpFileName, kVersion); }
+// The help file: in the program directory of the configuration, else beside the program's own
+// file (a build tree), else in the installed tree's share directory (found from the program's
+// place, so a tree installed under any prefix finds its own), else where the build installs it.
+void CheckHelpFile() {
+  std::vector<std::string> directories = {settings.programPath.str()};
+  std::string programDirectory = dos::ProgramFileDirectory();
+  if (!programDirectory.empty()) {
+    directories.push_back(programDirectory);
+    directories.push_back(programDirectory + "../share/voxdesk/");
+  }
+  directories.push_back(VD_INSTALLED_DATA_DIR "/");
+  FindHelpFile(directories, kVersion);
+}
 bool InitMidiInterface() {
   synth::RegisterSimTransport(static_cast<uint8_t>(settings.midiChannel - 1));
   if (settings.midiInterface == 1) midi_transport::PlugFromEnvironment(settings.ioAddress, settings.irqLevel);

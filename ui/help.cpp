@@ -1,6 +1,5 @@
 #include "ui/help.h"
 
-#include "config/settings.h"
 #include "platform/machine/console.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/str.h"
@@ -10,6 +9,7 @@
 #include "ui/menubar.h"
 
 HelpStatus helpStatus = HelpStatus::Missing;
+Str255 helpFilePath;
 
 namespace {
 
@@ -101,6 +101,27 @@ HelpStatus CheckHelpFile(std::string_view path, std::string_view version) {
   return status;
 }
 
+void FindHelpFile(std::span<const std::string> directories, std::string_view version) {
+  helpStatus = HelpStatus::Missing;
+  helpFilePath.clear();
+  bool otherVersion = false;
+  for (const std::string& directory : directories) {
+    std::string path = directory + std::string(kHelpFileName);
+    if (path.size() > Str255::capacity()) continue;  // a name that does not fit is never cut
+    HelpStatus status = CheckHelpFile(path, version);
+    if (status == HelpStatus::Available) {
+      helpStatus = status;
+      helpFilePath = path;
+      return;
+    }
+    if (status == HelpStatus::WrongVersion && !otherVersion) {
+      otherVersion = true;
+      helpStatus = status;
+      helpFilePath = path;
+    }
+  }
+}
+
 void ShowHelpTopic(std::string_view path, char letter) {
   TextFile file;
   if (!file.Open(path)) {
@@ -164,8 +185,7 @@ void HelpCommand() {
     ShowError("Help file version wrong.");
     return;
   }
-  Str80 path = settings.programPath;
-  path += kHelpFileName;
+  Str255 path = helpFilePath;
   Window* window = nullptr;
   uint16_t selection = 1;
   for (;;) {

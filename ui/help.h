@@ -6,7 +6,11 @@
 // each a line "START HELP " with the command's upper-case key letter, its text lines (the byte
 // 255 and the byte after it switch the colour), and a line "END".
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "toolbox/str.h"
 
 enum class HelpStatus : uint8_t { Missing, WrongVersion, Available };
 
@@ -14,6 +18,15 @@ enum class HelpStatus : uint8_t { Missing, WrongVersion, Available };
 extern HelpStatus helpStatus;
 
 inline constexpr std::string_view kHelpFileName = "VDESQ.HLP";
+
+// The help file that the start-up check chose, which the Help command reads.
+extern Str255 helpFilePath;
+
+// Looks for VDESQ.HLP in each directory in turn (each a DOS or host name ending in its
+// separator, or empty for the current directory) and takes the first whose file is
+// available; failing that the first of another version (so the Help command can say so);
+// failing that the file counts as missing. Sets helpStatus and helpFilePath.
+void FindHelpFile(std::span<const std::string> directories, std::string_view version);
 
 // Missing when the file cannot be opened or its line 1 lacks "HELPAVAIL "; wrong version when
 // its line 2 holds "VERSION " and the rest of that line after its first 8 characters is not

@@ -20,6 +20,7 @@
 //
 // Every call returns a DOS error code, 0 for success, derived from errno where the host failed.
 #include <cstdint>
+#include <string>
 
 namespace dos {
 
@@ -134,6 +135,9 @@ uint32_t GetPackedDateTime();
 
 // The environment block: zero-terminated "NAME=value" strings, ended by an empty string.
 const char* GetEnvironmentBlock();
+// The directory of the running program's own file, as a host path ending in "/" (DOS gave
+// the program's path after its environment); empty when the system does not say.
+std::string ProgramFileDirectory();
 
 // The host path a DOS name reaches (for the platform's own use and for messages that must
 // name a real file). Empty when the drive is not mapped.

@@ -1,6 +1,9 @@
 // The environment block, built once from the host environment in the DOS layout.
 #include <string>
 
+#include <climits>
+#include <unistd.h>
+
 #include "platform/dos/dos.h"
 
 extern char** environ;
@@ -17,6 +20,15 @@ const char* GetEnvironmentBlock() {
   }
   block += '\0';
   return block.c_str();
+}
+
+std::string ProgramFileDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  std::string file(path, static_cast<std::size_t>(n));
+  std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 }  // namespace dos

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "tests/support/testsupport.h"
@@ -38,6 +39,7 @@ class HelpTest : public ScreenTest {
     ScreenTest::SetUp();
     dos::ResetForTests();
     helpStatus = HelpStatus::Missing;
+    helpFilePath = "VDESQ.HLP";
     abortRequested = false;
     machine::SetHost(&probe);
   }
@@ -250,6 +252,46 @@ TEST_F(HelpTest, TheShippedHelpFileHasTheRightVersionAndATopicForEveryCommand) {
       GetKey(scan, ch);
     }
   }
+}
+
+TEST_F(HelpTest, TheHelpFileIsTakenFromTheFirstPlaceThatHoldsOneOfThisVersion) {
+  namespace fs = std::filesystem;
+  for (const char* folder : {"CONF", "EXE", "SHARE", "OLD"}) fs::create_directory(dir.path() / folder);
+  const std::string good = "HELPAVAIL \r\nVERSION 1.02a\r\n";
+  const std::string old = "HELPAVAIL \r\nVERSION 1.01\r\n";
+  dir.Write("EXE/VDESQ.HLP", good);
+  dir.Write("SHARE/VDESQ.HLP", good);
+  dir.Write("OLD/VDESQ.HLP", old);
+  const std::string conf = (dir.path() / "CONF").string() + "/";
+  const std::string exe = (dir.path() / "EXE").string() + "/";
+  const std::string share = (dir.path() / "SHARE").string() + "/";
+  const std::string older = (dir.path() / "OLD").string() + "/";
+  const std::string tooLong = "/" + std::string(260, 'x') + "/";
+  const struct {
+    std::vector<std::string> directories;
+    HelpStatus status;
+    std::string path;
+  } cases[] = {
+      {{conf, exe, share}, HelpStatus::Available, exe + "VDESQ.HLP"},  // none in the configured one
+      {{"CONF\\", "SHARE\\", exe}, HelpStatus::Available, "SHARE\\VDESQ.HLP"},  // DOS names work too
+      {{older, share}, HelpStatus::Available, share + "VDESQ.HLP"},     // another version is passed over
+      {{conf, older}, HelpStatus::WrongVersion, older + "VDESQ.HLP"},   // ... and reported when alone
+      {{tooLong, conf}, HelpStatus::Missing, ""},
+      {{}, HelpStatus::Missing, ""},
+  };
+  for (const auto& c : cases) {
+    FindHelpFile(c.directories, "1.02a");
+    EXPECT_EQ(helpStatus, c.status) << c.path;
+    EXPECT_EQ(helpFilePath.str(), c.path);
+  }
+  // The Help command reads the file that was found.
+  dir.Write("SHARE/VDESQ.HLP", good + "START HELP B\r\nFrom the share folder.\r\nEND\r\n");
+  std::vector<std::string> places = {conf, share};
+  FindHelpFile(places, "1.02a");
+  probe.Key('B');
+  probe.Key(kEsc);
+  HelpCommand();
+  EXPECT_TRUE(ShowedAtKey(1, "   From the share folder."));
 }
 
 }  // namespace
