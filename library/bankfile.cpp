@@ -2,6 +2,10 @@
 
 #include <cstring>
 #include <span>
+#include <vector>
+
+#include "formats/esq_sysex.h"
+#include "formats/syx_bank.h"
 
 #include "library/bank_windows.h"
 #include "platform/machine/console.h"
@@ -40,6 +44,41 @@ bool FileTimeStamp(Str70 name, uint32_t& stamp, DosResult& failure) {
   return true;
 }
 
+// The name a bank read from a dump is saved under: the dump's name with the extension .ESQ, so
+// a Save writes a bank file and never over the dump.
+Str70 BankNameOfDump(const Str70& dumpName) {
+  std::string_view name = dumpName.view();
+  std::size_t start = name.find_last_of("\\/:");
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::size_t dot = name.find('.', start);
+  Str70 bankName = name.substr(0, dot == std::string_view::npos ? name.size() : dot);
+  if (bankName.size() + 4 > Str70::capacity()) bankName.resize(Str70::capacity() - 4);
+  bankName += ".ESQ";
+  return bankName;
+}
+
+// A file of system-exclusive dumps (.syx) as a bank: an all-programs dump, or single-program
+// dumps into patches 1 onwards (the rest blank). The bank counts as unsaved: it has no bank
+// file yet.
+bool TakeDumpBank(BankLetter letter, const Str70& name, const std::vector<uint8_t>& dump) {
+  Bank* bank = BankAt(letter);
+  SyxBank syx;
+  if (dump.size() > kSyxReadLimit || !ReadSyxBank(dump, syx).ok()) {
+    FileMessage("", name, " is not in the proper format.");
+    return false;
+  }
+  bank->fileName = BankNameOfDump(name);
+  std::memset(bank->comment.ch, ' ', kBankCommentSize);
+  bank->comment.len = kLoadedCommentLength;
+  for (std::size_t i = 0; i < kBankPatchCount; ++i)
+    std::memcpy(bank->patches[i].bytes, syx.patches.data() + i * patchSize, patchSize);
+  bank->saved = 0;
+  ShowBank(letter);
+  DosResult failure = 0;
+  if (!FileTimeStamp(name, bank->timeStamp, failure)) RaiseFault(DosCode(failure), kBankFileModule, __LINE__);
+  return true;
+}
+
 }  // namespace
 
 bool LoadBankFile(BankLetter letter, std::string_view fileName) {
@@ -62,10 +101,27 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName) {
     FileMessage("Error reading ", name, "...");
     return false;
   }
+  // A file that starts as a system-exclusive message is a dump (.syx): read on to its end, up
+  // to one byte past the most a dump file may hold.
+  std::vector<uint8_t> dump;
+  if (got > 0 && buffer[0] == kSysexStart) {
+    dump.assign(buffer, buffer + got);
+    static uint8_t chunk[4096];
+    uint16_t more = got;
+    while (more > 0 && dump.size() <= kSyxReadLimit) {
+      if (ReadFile(handle, sizeof chunk, chunk, more)) {
+        CloseFile(handle);
+        FileMessage("Error reading ", name, "...");
+        return false;
+      }
+      dump.insert(dump.end(), chunk, chunk + more);
+    }
+  }
   if (CloseFile(handle)) {
     FileMessage("Error closing ", name, "...");
     return false;
   }
+  if (!dump.empty()) return TakeDumpBank(letter, name, dump);
   BankFileParts parts;
   ReadResult read = ReadBankFile(std::span<const uint8_t>(buffer, got), parts);
   if (!read.ok()) {

@@ -5,7 +5,9 @@
 #include "library/banks.h"
 
 // Fills the bank from the file (a complete name); true when it was loaded. On any failure the
-// bank stays as it was and the reason has been shown.
+// bank stays as it was and the reason has been shown. A file that starts with F0 is read as
+// system-exclusive dumps (.syx, formats/syx_bank.h): the bank then takes the file's name with
+// the extension .ESQ and counts as unsaved, so a Save writes a bank file beside the dump.
 bool LoadBankFile(BankLetter letter, std::string_view fileName);
 // Writes the bank to its fileName; true when the file is in place. A failed save leaves any
 // old file as it was, says "Error writing <name>..." and leaves the bank marked unsaved.
