@@ -91,13 +91,18 @@ void ListInputFiles(std::string_view heading, std::string_view ext, bool merging
     tt::SetColour(tt::kLightGrey);
   }
   std::vector<Str13> names;
-  std::string mask(1, '*');
-  mask += ext;
-  uint8_t attributes = dos::kArchive;
-  Str13 found;
-  for (bool next = false; FindEntry(mask, attributes, found, next) == 0; next = true) {
-    if (!(attributes & (dos::kDirectory | dos::kVolumeLabel))) names.push_back(found);
-    attributes = dos::kArchive;
+  // MIDIex banks are also found under the .SYX name of the dumps passed around.
+  std::vector<std::string_view> extensions = {ext};
+  if (ext == ".MDX") extensions.push_back(".SYX");
+  for (std::string_view listed : extensions) {
+    std::string mask(1, '*');
+    mask += listed;
+    uint8_t attributes = dos::kArchive;
+    Str13 found;
+    for (bool next = false; FindEntry(mask, attributes, found, next) == 0; next = true) {
+      if (!(attributes & (dos::kDirectory | dos::kVolumeLabel))) names.push_back(found);
+      attributes = dos::kArchive;
+    }
   }
 
   if (names.empty()) {

@@ -69,6 +69,10 @@ std::string BankMenuLine(int number, const BankPair& pair) {
 
 bool IsBankExtension(std::string_view ext) { return ext == ".MDX" || ext == ".BNK" || ext == ".ESQ"; }
 
+// A .SYX file is a MIDIex bank under the name the dumps on the net carry: it is read, checked
+// and written as .MDX is.
+Str80 BankExtension(const Str80& ext) { return ext == ".SYX" ? Str80(".MDX") : ext; }
+
 }  // namespace
 
 const ConversionSpec* SpecForCode(ConversionCode code) {
@@ -88,8 +92,8 @@ void WriteTitleBlock() {
 
 ConversionCode SelectFromCommandLine(const Str80& name1, const Str80& name2) {
   bool wrong = false;
-  Str80 ext1 = ExtensionOf(name1);
-  Str80 ext2 = ExtensionOf(name2);
+  Str80 ext1 = BankExtension(ExtensionOf(name1));
+  Str80 ext2 = BankExtension(ExtensionOf(name2));
   if (!HasExtension(name1)) {
     wrong = true;
   } else if (ext1 == ".SEQ") {

@@ -127,5 +127,39 @@ TEST(XlatBankConversion, ARealAllProgramsDumpConvertsToABankFileAndBack) {
   EXPECT_EQ(again, dump);
 }
 
+TEST(XlatBankConversion, ASyxDumpConvertsAsTheSameDumpNamedMdxAndSyxIsWrittenAsMidiex) {
+  auto real = testsupport::RealDataDir();
+  if (!real) GTEST_SKIP() << "no real dumps beside the source tree (../shared/realdata)";
+  Bytes dump = testsupport::ReadBytes(*real / "panels_Esqhits2.syx");
+  testsupport::TempDir dir;
+  dir.Write("HITS.MDX", dump);
+  dir.Write("hits.syx", dump);
+  ASSERT_EQ(RunXlat({"HITS.MDX", "FROMMDX.ESQ"}).status, 0);
+  auto run = RunXlat({"hits.syx", "fromsyx.esq"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Converting MIDIex to Ensoniq/Blank/VD:ESQ"), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Read("FROMSYX.ESQ"), dir.Read("FROMMDX.ESQ"));
+
+  // Back to a dump, and to ESQLib: the same bytes as through .MDX.
+  const std::pair<const char*, const char*> pairs[] = {{"FROMSYX.ESQ", "BACK.SYX"}, {"FROMSYX.ESQ", "BACK.MDX"},
+                                                       {"hits.syx", "HITS.BNK"}, {"HITS.BNK", "AGAIN.SYX"}};
+  for (const auto& [in, out] : pairs) ASSERT_EQ(RunXlat({in, out}).status, 0) << in << " -> " << out;
+  EXPECT_EQ(dir.Read("BACK.SYX"), dir.Read("BACK.MDX"));
+  Bytes back = dir.Read("BACK.SYX");
+  ASSERT_EQ(back.size(), 8166u);
+  EXPECT_EQ(back[3], 0) << "written on channel 0, as MIDIex";
+  back[3] = dump[3];
+  EXPECT_EQ(back, dump);
+  EXPECT_EQ(dir.Read("AGAIN.SYX"), dir.Read("BACK.SYX"));
+
+  // The checks are those of MIDIex: a cut-off dump is refused, and two MIDIex names are the same kind.
+  dir.Write("CUT.SYX", Bytes(dump.begin(), dump.begin() + 8000));
+  run = RunXlat({"CUT.SYX", "CUT.ESQ"});
+  EXPECT_NE(run.output.find(kNotProper), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "CUT.ESQ"));
+  run = RunXlat({"HITS.MDX", "SAME.SYX"});
+  EXPECT_NE(run.output.find("ERROR: File extensions are the same."), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace xlattest

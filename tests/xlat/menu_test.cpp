@@ -95,6 +95,18 @@ TEST(XlatMenu, ListsTheFilesFiveToARow) {
       << run.output;
 }
 
+TEST(XlatMenu, MidiexConversionsListSyxDumpsTooAndReadThem) {
+  testsupport::TempDir dir;
+  dir.Write("B.MDX", Midiex(PatchData(2)));
+  dir.Write("a.syx", Midiex(PatchData(3)));
+  dir.Write("C.BNK", Bytes{1});
+  auto run = RunXlat({}, "1\nA.SYX\n\n");
+  EXPECT_NE(run.output.find("File(s) available for converting:\nA.SYX         B.MDX\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Done."), std::string::npos) << run.output;
+  EXPECT_EQ(dir.Read("A.ESQ"), BankFile(PatchData(3)));
+}
+
 TEST(XlatMenu, ListsMoreThanEightyNames) {
   testsupport::TempDir dir;
   for (int i = 0; i < 85; ++i) dir.Write("F" + std::to_string(100 + i) + ".BNK", Bytes{1});
