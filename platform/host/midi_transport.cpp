@@ -35,8 +35,21 @@ bool RawMidiNumbers(const std::string& name, unsigned& card, unsigned& device) {
 bool ParseChoice(std::string_view text, Choice& choice, std::string& error) {
   choice = Choice{};
   std::string_view name = text.substr(0, text.find(','));
+  // An ALSA name holds commas of its own: hw:1,0 and hw:1,0,0.
+  if (name.rfind("hw:", 0) == 0) {
+    std::size_t used = 0;
+    choice.alsa = ParseAlsaName(text, used);
+    if (!choice.alsa) {
+      error = "VDESQ_MIDI: an ALSA port is hw:CARD,DEVICE or hw:CARD,DEVICE,SUBDEVICE (see amidi -l).";
+      return false;
+    }
+    name = text.substr(0, used);
+  }
   std::string_view options = name.size() < text.size() ? text.substr(name.size() + 1) : "";
-  if (name.empty() || name == "auto") {
+  if (choice.alsa) {
+    choice.kind = Choice::kDevice;
+    choice.target = AlsaDevicePath(*choice.alsa, transports.deviceFolder);
+  } else if (name.empty() || name == "auto") {
     choice.kind = Choice::kAuto;
   } else if (name == "none") {
     choice.kind = Choice::kNone;
@@ -112,6 +125,7 @@ std::unique_ptr<Transport> Open(const Choice& choice, std::string& error) {
     case Choice::kUnix:
       return OpenUnixSocket(choice.target, error);
     case Choice::kDevice:
+      if (choice.alsa) return OpenAlsaPort(*choice.alsa, choice.target, error);
       return OpenDevice(choice.target, error);
     case Choice::kAuto: {
       std::string first;

@@ -4,6 +4,7 @@
 // VDESQ_MIDI chooses it:
 //   sim, sim:esq1, sim:esqm, sim:sq80   the virtual synthesizer inside the program
 //   unix:PATH                           a Unix stream socket (esqsim --listen PATH, test peers)
+//   hw:1,0, hw:1,0,0                    an ALSA raw MIDI port as amidi -l names it
 //   /dev/snd/midiC1D0, /dev/midi1 ...   a raw MIDI byte device (ALSA, OSS) or a pseudo-terminal
 //   auto (or unset)                     the first ALSA raw MIDI device that opens
 //   none                                no cable: the card is absent
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/alsa_ports.h"
 #include "platform/machine/cable.h"
 
 namespace midi_transport {
@@ -24,6 +26,7 @@ struct Choice {
   enum Kind : uint8_t { kNone, kAuto, kSim, kUnix, kDevice } kind = kAuto;
   std::string target;  // the model after "sim:", the socket path, the device path
   uint32_t sysexPauseMs = 0;
+  std::optional<AlsaName> alsa = std::nullopt;  // the device was named hw:C,D[,S]
 };
 
 // Reads a VDESQ_MIDI value (empty: auto). False with a message for the user when it is wrong.
@@ -50,7 +53,8 @@ std::vector<std::string> RawMidiDevices();
 using SimFactory = std::unique_ptr<Transport> (*)(std::string_view variant, std::string& error);
 void SetSimFactory(SimFactory factory);
 
-// Test hooks: the device folder searched for raw MIDI devices (empty: /dev/snd), and a
+// Test hooks: the device folder searched for raw MIDI devices and holding those of hw: names
+// (empty: /dev/snd), and a
 // stand-in for open(2) on device paths (null: the real one).
 void SetDeviceFolderForTests(const std::string& folder);
 using OpenFunction = int (*)(const char* path, int flags);

@@ -1,9 +1,12 @@
 // vdesq: the librarian on the user's terminal. The closing banner stays on the normal screen.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/machine/host_interface.h"
 #include "platform/machine/machine.h"
+#include "platform/host/alsa_ports.h"
 #include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/terminal.h"
@@ -38,6 +41,11 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   if (auto status = host::AnswerProgramFlags(argc, argv, {"vdesq", kVersion, kUsage})) return *status;
+  if (argc >= 2 && std::string_view(argv[1]) == "--list-midi") {
+    std::string listing = midi_transport::RawMidiPortListing(midi_transport::ListRawMidiPorts());
+    std::fwrite(listing.data(), 1, listing.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   std::unique_ptr<host::Host> terminalHost = terminal::Open();
   if (!terminalHost) {
     std::fputs("vdesq: needs a terminal to run in\n", stderr);

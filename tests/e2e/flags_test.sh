@@ -8,6 +8,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 
+first_name=${1:-} first_program=${2:-}
 while [ $# -ge 2 ]; do
   name=$1 program=$2
   shift 2
@@ -30,4 +31,12 @@ while [ $# -ge 2 ]; do
     "$program" --help </dev/null >/dev/full 2>/dev/null && fail "$name --help into a full device ended with status 0"
   fi
 done
+# vdesq --list-midi: the ports of this machine (or that there are none), and no terminal needed.
+if [ "$first_name" = vdesq ]; then
+  "$first_program" --list-midi </dev/null >"$out" 2>"$err"
+  status=$?
+  [ $status -eq 0 ] || fail "vdesq --list-midi: exit status $status"
+  [ -s "$err" ] && fail "vdesq --list-midi wrote to standard error: $(head -c 200 "$err")"
+  head -n 1 "$out" | grep -Eq '^(Dir  Port  |No raw MIDI ports found)' || fail "vdesq --list-midi says: $(head -n 2 "$out")"
+fi
 [ $failures -eq 0 ] && echo "all flags answered" || exit 1
