@@ -7,6 +7,7 @@
 #include "library/banks.h"
 #include "platform/machine/console.h"
 #include "platform/machine/heap.h"
+#include "platform/machine/mpu401.h"
 #include "shell/startup.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
@@ -126,7 +127,13 @@ void ShowSettings() {
   console::WriteLn();
   console::WriteLn("  MIDI Channel            = " + std::to_string(settings.midiChannel));
   console::WriteLn("  MIDI Interface          = " + interface);
-  console::WriteLn();
+  // What the card's cable is plugged into (VDESQ_MIDI), so that a "MIDI Timeout." can be put
+  // down to the right port; it takes the row under the interface, and is cut to the window.
+  midi_transport::Transport* cable = mpu401::Cable();
+  std::string cableName = cable ? cable->Describe() : std::string("none");
+  std::string cableLine = "  MIDI cable              = " + cableName;
+  if (cableLine.size() > 78) cableLine = cableLine.substr(0, 75) + "...";
+  console::WriteLn(cableLine);
   console::WriteLn(std::string("  Recording a macro?      = ") + YesNo(macroState.recording));
   console::WriteLn();
   console::WriteLn("  Num of banks in memory  = " + std::to_string(banks.bankCount));

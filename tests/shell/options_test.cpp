@@ -3,8 +3,11 @@
 
 #include "library/bank_windows.h"
 #include "library/banks.h"
+#include "platform/host/midi_transport.h"
 #include "platform/machine/heap.h"
+#include "platform/machine/mpu401.h"
 #include "shell/options.h"
+#include "synth/sim_transport.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shelltest {
@@ -35,6 +38,34 @@ TEST_F(Options, InfoShowsTheInterfaceWithItsIrqAndPort) {
     EXPECT_EQ(host.Pending(), 0u);
     typed = 0;
   }
+}
+
+TEST_F(Options, InfoNamesTheCableInUse) {
+  synth::RegisterSimTransport(0);
+  std::string error;
+  midi_transport::Choice sim;
+  ASSERT_TRUE(midi_transport::ParseChoice("sim:sq80", sim, error));
+  auto cable = midi_transport::Open(sim, error);
+  ASSERT_TRUE(cable) << error;
+  const struct {
+    bool plugged;
+    std::string line;
+  } cases[] = {
+      {false, "  MIDI cable              = none"},
+      {true, "  MIDI cable              = virtual SQ-80"},
+  };
+  for (const auto& c : cases) {
+    if (c.plugged) mpu401::Plug(0x330, 2, std::move(cable), 0);
+    Check([&, line = c.line] {
+      EXPECT_EQ(Text(2, 14, static_cast<int>(line.size()) + 1), line + " ");
+      EXPECT_EQ(Text(2, 15, 30), "  Recording a macro?      = No") << "the rows below stay where they were";
+    });
+    Key(' ');
+    ShowSettings();
+    EXPECT_EQ(host.Pending(), 0u);
+    typed = 0;
+  }
+  mpu401::Unplug();
 }
 
 TEST_F(Options, InfoListsEverySetting) {
