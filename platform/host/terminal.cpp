@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/kitty.h"
+#include "platform/host/termgraphics.h"
 #include "platform/host/termkeys.h"
 #include "platform/host/termrender.h"
 
@@ -210,6 +212,7 @@ class Terminal final : public host::Host {
     last_ = screen;
     haveLast_ = true;
     if (finished_ || suspended_) return;
+    if (pictureUp_) TakeDownPicture();
     // What is on the terminal already holds nothing back and asks for no later draw.
     if (!force && presented_ && screen == drawn_) {
       held_ = false;
@@ -225,8 +228,27 @@ class Terminal final : public host::Host {
 
   int PresentWaitMs() const override {
     if (!presented_ || finished_ || suspended_) return 0;
-    int left = kPresentIntervalMs - ElapsedMs(lastPresent_, Clock::now());
+    int left = IntervalMs() - ElapsedMs(lastPresent_, Clock::now());
     return left > 0 ? left : 0;
+  }
+
+  bool PresentPicture(const host::Picture& picture, bool force) override {
+    if (graphics_.mode == termgraphics::Mode::kBlocks || TooSmall()) return false;
+    picture_ = picture;
+    pictureUp_ = true;
+    if (finished_ || suspended_) return true;
+    // An unchanged picture sends nothing and wants no later wake-up.
+    if (!termgraphics::Changed(graphics_, picture)) {
+      held_ = false;
+      return true;
+    }
+    Clock::time_point now = Clock::now();
+    if (!force && presented_ && ElapsedMs(lastPresent_, now) < IntervalMs()) {
+      held_ = true;
+      return true;
+    }
+    Draw(now);
+    return true;
   }
 
   int InputDescriptor() const override { return epoll_; }
@@ -251,7 +273,7 @@ class Terminal final : public host::Host {
       if (wait < 0 || ms < wait) wait = ms;
     };
     if (termkeys::Pending(decoder_)) consider(kEscapeWaitMs - ElapsedMs(lastByte_, now));
-    if (held_) consider(kPresentIntervalMs - ElapsedMs(lastPresent_, now));
+    if (held_) consider(IntervalMs() - ElapsedMs(lastPresent_, now));
     return wait;
   }
 
@@ -269,14 +291,22 @@ class Terminal final : public host::Host {
       out.push_back(in);
       if (!suspended_) {
         MeasureSize();
-        if (haveLast_) Draw(Clock::now());
+        if (pictureUp_ && graphics_.mode != termgraphics::Mode::kText) {
+          graphics_.valid = false;
+          WriteAll(out_, "\x1b[16t");  // the font may have changed with the window
+        }
+        if (haveLast_ || pictureUp_) Draw(Clock::now());
       }
     }
     if (suspended_) return;
     ReadBytes(out);
     Clock::time_point now = Clock::now();
     if (termkeys::Pending(decoder_) && ElapsedMs(lastByte_, now) >= kEscapeWaitMs) termkeys::Flush(decoder_, out);
-    if (held_ && haveLast_ && ElapsedMs(lastPresent_, now) >= kPresentIntervalMs) Draw(now);
+    if (decoder_.cellWidth > 0 && pictureUp_) {
+      termgraphics::SetCellSize(graphics_, decoder_.cellWidth, decoder_.cellHeight);
+      if (!graphics_.valid && !held_) Draw(now);
+    }
+    if (held_ && (haveLast_ || pictureUp_) && ElapsedMs(lastPresent_, now) >= IntervalMs()) Draw(now);
   }
 
   void Bell() override {
@@ -328,6 +358,8 @@ class Terminal final : public host::Host {
 
   void SetRestoreText() {
     std::string off;
+    if (graphics_.mode == termgraphics::Mode::kKitty) termgraphics::Remove(graphics_, off);
+    if (graphics_.mode == termgraphics::Mode::kSixel) off += "\x1b[?80l";
     if (kitty_) off += "\x1b[<u";
     else if (!linuxConsole_) off += "\x1b[>4m";
     off += "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m";
@@ -340,7 +372,9 @@ class Terminal final : public host::Host {
   // Asks for the kitty keyboard flags, then the primary device attributes that every terminal
   // answers; a terminal with the kitty protocol answers the first before the second.
   void Query() {
-    WriteAll(out_, linuxConsole_ ? "\x1b[c" : "\x1b[?u\x1b[c");
+    // Then whether it shows kitty graphics and its cell size in pixels.
+    std::string query = linuxConsole_ ? "\x1b[c" : std::string("\x1b[?u") + kitty::kQuery + "\x1b[16t\x1b[c";
+    WriteAll(out_, query);
     Clock::time_point start = Clock::now();
     while (!decoder_.sawAttributes) {
       int left = kQueryWaitMs - ElapsedMs(start, Clock::now());
@@ -352,6 +386,7 @@ class Terminal final : public host::Host {
       if (!ReadBytes(queued_)) break;
     }
     queried_ = true;
+    ChooseGraphics();
     if (decoder_.kittyFlags >= 0) {
       kitty_ = true;
       WriteAll(out_, "\x1b[>1u");
@@ -383,9 +418,40 @@ class Terminal final : public host::Host {
     }
   }
 
+  // The way the graphics screen is shown: VDESQ_GRAPHICS, else what the terminal answered.
+  void ChooseGraphics() {
+    const char* forced = std::getenv("VDESQ_GRAPHICS");
+    graphics_.mode = termgraphics::ChooseMode(termgraphics::ModeNamed(forced ? forced : ""),
+                                              decoder_.kittyGraphics, decoder_.attributes);
+    // The Linux console's fonts have no braille.
+    graphics_.dots = linuxConsole_ ? textpicture::Dots::kHalves : textpicture::Dots::kBraille;
+    graphics_.colours = colours_;
+    termgraphics::SetCellSize(graphics_, decoder_.cellWidth, decoder_.cellHeight);
+  }
+
+  bool TooSmall() const { return shown_.columns < host::kColumns || shown_.rows < host::kRows; }
+
+  int IntervalMs() const { return pictureUp_ ? kPictureIntervalMs : kPresentIntervalMs; }
+
+  // Back to the text screen: the picture removed, every cell written again.
+  void TakeDownPicture() {
+    std::string bytes;
+    termgraphics::Remove(graphics_, bytes);
+    WriteAll(out_, bytes);
+    pictureUp_ = false;
+    presented_ = false;  // the text screen is drawn at once, whole
+    shown_.valid = false;
+    shown_.penKnown = false;
+    shown_.cursorRow = shown_.cursorColumn = -1;
+    shown_.cursorVisible = shown_.cursorShape = -1;
+  }
+
   void MeasureSize() {
     winsize ws{};
     if (::ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      // The cell size: the terminal's own report, else the window's pixels over its cells.
+      if (decoder_.cellWidth <= 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0)
+        termgraphics::SetCellSize(graphics_, ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row);
       termrender::Resize(shown_, ws.ws_col, ws.ws_row);
     } else {
       termrender::Resize(shown_, host::kColumns, host::kRows);
@@ -394,7 +460,8 @@ class Terminal final : public host::Host {
 
   void Draw(Clock::time_point now) {
     std::string bytes;
-    termrender::Render(shown_, last_, colours_, bytes);
+    if (pictureUp_) termgraphics::Present(graphics_, picture_, bytes);
+    else termrender::Render(shown_, last_, colours_, bytes);
     if (!bytes.empty()) WriteAll(out_, bytes);
     drawn_ = last_;
     lastPresent_ = now;
@@ -417,6 +484,9 @@ class Terminal final : public host::Host {
   bool haveLast_ = false;
   termrender::Colours colours_ = termrender::Colours::k16;
   termrender::Shown shown_;
+  termgraphics::Presenter graphics_;
+  host::Picture picture_{};
+  bool pictureUp_ = false;  // the graphics screen is shown instead of the text screen
   termkeys::Decoder decoder_;
   std::vector<host::Input> queued_;
   host::Screen last_{};

@@ -14,6 +14,8 @@ namespace terminal {
 inline constexpr int kEscapeWaitMs = 50;
 // Least milliseconds between two presents (about 60 a second).
 inline constexpr int kPresentIntervalMs = 16;
+// Least milliseconds between two pictures of the graphics screen (about 30 a second).
+inline constexpr int kPictureIntervalMs = 33;
 // Longest wait at start-up for the terminal's answer to our queries.
 inline constexpr int kQueryWaitMs = 300;
 

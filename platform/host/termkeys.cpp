@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/host/cp437.h"
+#include "platform/host/kitty.h"
 
 namespace termkeys {
 namespace {
@@ -12,6 +13,7 @@ using host::Input;
 
 constexpr char kEsc = 0x1B;
 constexpr size_t kLongestSequence = 64;
+constexpr size_t kLongestReply = 4096;  // of a kitty graphics reply
 
 // Modifier bits as the terminals number them (the parameter is 1 + these).
 constexpr int kModShift = 1;
@@ -265,6 +267,13 @@ void DispatchCsi(Decoder& d, const Csi& csi, int extraMods, std::vector<Input>& 
     return;
   }
   if (csi.prefix != 0) return;
+  if (csi.final == 't' && csi.intermediate == 0) {  // a window report: 6 is the cell size
+    if (Param(csi, 0, 0) == 6 && csi.count >= 3) {
+      d.cellHeight = Param(csi, 1, 0);
+      d.cellWidth = Param(csi, 2, 0);
+    }
+    return;
+  }
   int mods = ModsOfParam(Param(csi, 1, 1)) | extraMods;
   if (csi.intermediate != 0) return;
   switch (csi.final) {
@@ -408,6 +417,30 @@ Step DecodeSs3(std::string_view s, bool flushing, int extraMods, size_t& used, s
   return Step::kDone;
 }
 
+// Read so far: ESC _ G, a kitty graphics reply, up to its ST (ESC \\). An answer to our query
+// ("i=31;OK") says the terminal has the protocol; any reply is dropped.
+Step DecodeApc(Decoder& d, std::string_view s, bool flushing, size_t& used) {
+  size_t end = s.find("\x1b\\", 2);
+  if (end == std::string_view::npos) {
+    if (!flushing && s.size() < kLongestReply) return Step::kIncomplete;
+    used = s.size();
+    return Step::kDone;
+  }
+  std::string_view body = s.substr(3, end - 3);
+  size_t semi = body.find(';');
+  if (semi != std::string_view::npos && body.substr(semi + 1).substr(0, 2) == "OK") {
+    std::string_view keys = body.substr(0, semi);
+    std::string ours = "i=" + std::to_string(kitty::kQueryId);
+    for (size_t at = 0; at <= keys.size();) {
+      size_t comma = std::min(keys.find(',', at), keys.size());
+      if (keys.substr(at, comma - at) == ours) d.kittyGraphics = true;
+      at = comma + 1;
+    }
+  }
+  used = end + 2;
+  return Step::kDone;
+}
+
 // Read so far: ESC.
 Step DecodeEscape(Decoder& d, std::string_view s, bool flushing, int extraMods, size_t& used,
                   std::vector<Input>& out) {
@@ -420,6 +453,10 @@ Step DecodeEscape(Decoder& d, std::string_view s, bool flushing, int extraMods, 
   char c = s[1];
   if (c == '[') return DecodeCsi(d, s, flushing, extraMods, used, out);
   if (c == 'O') return DecodeSs3(s, flushing, extraMods, used, out);
+  if (c == '_' && extraMods == 0) {
+    if (s.size() == 2 && !flushing) return Step::kIncomplete;
+    if (s.size() > 2 && s[2] == 'G') return DecodeApc(d, s, flushing, used);
+  }
   if (c == kEsc && extraMods == 0) {
     // ESC ESC [ ... is Alt with a sequence (rxvt); two ESCs otherwise stay two ESC keys.
     if (s.size() == 2) {

@@ -5,7 +5,9 @@
 // CSI <n>;<mod>~, CSI Z), Konsole's SS3 <mod> P, the Linux console's CSI [ A..E, rxvt's
 // shifted and controlled forms, the kitty keyboard protocol (CSI <code>;<mod>u), xterm's
 // modifyOtherKeys (CSI 27;<mod>;<code>~), Alt as an ESC prefix, UTF-8 text (mapped to code
-// page 437), SGR and X10 mouse reports, and the terminal's answers to our queries.
+// page 437), SGR and X10 mouse reports, and the terminal's answers to our queries (device
+// attributes, the kitty keyboard flags, kitty graphics replies, the cell size), which never
+// become keys.
 //
 // Events: a character key gives its character with scan 0; an extended key gives character 0
 // and its BIOS scan code; Alt with a letter or digit gives character 0 and the BIOS scan code
@@ -25,6 +27,9 @@ struct Decoder {
   bool sawAttributes = false;  // the primary device attributes answer came
   std::string attributes;      // its parameters, e.g. "62;4;22"
   int kittyFlags = -1;         // the kitty keyboard query's answer, -1 while none came
+  bool kittyGraphics = false;  // the kitty graphics query was answered "OK"
+  int cellWidth = 0;           // the cell size in pixels the terminal reported (CSI 6;h;w t)
+  int cellHeight = 0;
 };
 
 // Decodes `bytes` after what is pending; complete events are appended to `out`.

@@ -34,28 +34,6 @@ void AppendNumber(std::string& out, int n) {
   while (len > 0) out += buf[--len];
 }
 
-void AppendColour(std::string& out, uint8_t pc, bool background, Colours colours) {
-  switch (colours) {
-    case Colours::k16: {
-      int ansi = kAnsiOfPc[pc & 15];
-      int base = background ? (ansi < 8 ? 40 : 100) : (ansi < 8 ? 30 : 90);
-      AppendNumber(out, base + (ansi & 7));
-      break;
-    }
-    case Colours::k256:
-      out += background ? "48;5;" : "38;5;";
-      AppendNumber(out, kPaletteOfPc[pc & 15]);
-      break;
-    case Colours::kDirect:
-      out += background ? "48;2;" : "38;2;";
-      for (int i = 0; i < 3; ++i) {
-        if (i > 0) out += ';';
-        AppendNumber(out, kVgaRgb[pc & 15][i]);
-      }
-      break;
-  }
-}
-
 // Writes the SGR that turns the terminal's pen into `pen`.
 void SetPen(Shown& shown, const Pen& pen, std::string& out) {
   if (shown.penKnown && shown.pen == pen) return;
@@ -188,6 +166,28 @@ void PlaceCursor(Shown& shown, const host::Screen& screen, std::string& out) {
 }
 
 }  // namespace
+
+void AppendColour(std::string& out, uint8_t pc, bool background, Colours colours) {
+  switch (colours) {
+    case Colours::k16: {
+      int ansi = kAnsiOfPc[pc & 15];
+      int base = background ? (ansi < 8 ? 40 : 100) : (ansi < 8 ? 30 : 90);
+      AppendNumber(out, base + (ansi & 7));
+      break;
+    }
+    case Colours::k256:
+      out += background ? "48;5;" : "38;5;";
+      AppendNumber(out, kPaletteOfPc[pc & 15]);
+      break;
+    case Colours::kDirect:
+      out += background ? "48;2;" : "38;2;";
+      for (int i = 0; i < 3; ++i) {
+        if (i > 0) out += ';';
+        AppendNumber(out, kVgaRgb[pc & 15][i]);
+      }
+      break;
+  }
+}
 
 Pen PenOf(uint8_t attribute, bool blink, bool monochrome) {
   Pen pen;

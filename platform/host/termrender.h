@@ -25,6 +25,9 @@ struct Pen {
 // `monochrome`: the adapter's rules for normal, intense, underlined, reverse and invisible.
 Pen PenOf(uint8_t attribute, bool blink, bool monochrome);
 
+// Appends the SGR parameters that select PC colour `pc` as the foreground or background.
+void AppendColour(std::string& out, uint8_t pc, bool background, Colours colours);
+
 // The ANSI colour number (red-green-blue bits) of a PC colour number.
 extern const uint8_t kAnsiOfPc[16];
 // The VGA colours as red, green, blue.

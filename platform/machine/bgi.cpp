@@ -34,6 +34,7 @@ class PictureHost final : public host::Host {
  public:
   host::Host* inner = nullptr;
   void Present(const host::Screen& screen, bool force) override {
+    if (inner->PresentPicture(CurrentPicture(screen.border), force)) return;
     static host::Screen picture;
     picture = screen;
     PictureCells(picture.cells, screen.border);
@@ -59,7 +60,45 @@ void Plot(int x, int y, int colour) {
   int ax = x + s.vx1, ay = y + s.vy1;
   if (s.clip && (ax < s.vx1 || ax > s.vx2 || ay < s.vy1 || ay > s.vy2)) return;
   if (ax < 0 || ay < 0 || ax >= kWidth || ay >= kHeight) return;
-  s.pixels[ay * kWidth + ax] = static_cast<uint8_t>(colour & 15);
+  uint8_t& p = s.pixels[ay * kWidth + ax];
+  if (p == (colour & 15)) return;
+  p = static_cast<uint8_t>(colour & 15);
+  ++s.version;
+}
+
+// Forgets the texts whose box meets the rectangle (screen coordinates, inclusive); the strokes
+// of a stroked font that reach outside its box (descenders) do not count.
+void ForgetTexts(int x1, int y1, int x2, int y2) {
+  auto& texts = bgiState.texts;
+  auto meets = [&](const host::PictureText& t) {
+    return t.x <= x2 && t.x + t.width - 1 >= x1 && t.y <= y2 && t.y + t.height - 1 >= y1;
+  };
+  auto end = std::remove_if(texts.begin(), texts.end(), meets);
+  if (end == texts.end()) return;
+  texts.erase(end, texts.end());
+  ++bgiState.version;
+}
+
+// A text written with its box at (x, y) (view-port coordinates), its strokes reaching from
+// (inkLeft, inkTop) to (inkRight, inkBottom).
+void RecordText(int x, int y, int width, int height, int inkLeft, int inkTop, int inkRight, int inkBottom,
+                std::string_view text) {
+  BgiState& s = bgiState;
+  host::PictureText t;
+  t.x = x + s.vx1;
+  t.y = y + s.vy1;
+  t.width = std::max(1, width);
+  t.height = std::max(1, height);
+  t.inkLeft = std::min(t.x, inkLeft + s.vx1);
+  t.inkTop = std::min(t.y, inkTop + s.vy1);
+  t.inkRight = std::max(t.x + t.width - 1, inkRight + s.vx1);
+  t.inkBottom = std::max(t.y + t.height - 1, inkBottom + s.vy1);
+  t.colour = static_cast<uint8_t>(s.colour);
+  t.text.assign(text);
+  if (t.text.empty()) return;
+  ForgetTexts(t.x, t.y, t.x + t.width - 1, t.y + t.height - 1);
+  s.texts.push_back(std::move(t));
+  ++s.version;
 }
 
 void ThinLine(int x1, int y1, int x2, int y2, uint16_t pattern) {
@@ -208,6 +247,8 @@ void InitGraph(int& driver, int& mode, std::string_view) {
   }
   LoadFonts();
   std::fill(std::begin(s.pixels), std::end(s.pixels), 0);
+  s.texts.clear();
+  ++s.version;
   s.vx1 = s.vy1 = 0;
   s.vx2 = kWidth - 1;
   s.vy2 = kHeight - 1;
@@ -266,6 +307,8 @@ void ClearViewPort() {
   BgiState& s = bgiState;
   for (int y = s.vy1; y <= s.vy2; ++y)
     std::fill(s.pixels + y * kWidth + s.vx1, s.pixels + y * kWidth + s.vx2 + 1, 0);
+  ForgetTexts(s.vx1, s.vy1, s.vx2, s.vy2);
+  ++s.version;
 }
 
 void SetColor(int colour) { bgiState.colour = colour & 15; }
@@ -329,26 +372,39 @@ void OutTextXY(int x, int y, std::string_view text) {
     // y of the capitals' top.
     if (s.vert == kCenterText) y -= h / 2;
     else if (s.vert == kBottomText) y -= h;
-    double pen = x;
-    for (char c : text) {
-      auto u = static_cast<uint8_t>(c);
-      if (u < 32 || u >= 127) continue;
-      const StrokeGlyph& g = f->glyph[u - 32];
-      for (const auto& st : g.strokes) {
-        auto px = [&](int fx) { return static_cast<int>(std::lround(pen + (fx - g.left) * k)); };
-        auto py = [&](int fy) { return static_cast<int>(std::lround(y + (fy - f->top) * k)); };
-        for (std::size_t i = 0; i < st.size(); ++i) {
-          std::size_t j = i + 1 < st.size() ? i + 1 : i;
-          ThinLine(px(st[i].first), py(st[i].second), px(st[j].first), py(st[j].second), 0xFFFF);
+    // Each stroke's corners, first to find where the strokes reach, then to draw them.
+    auto strokes = [&](auto&& segment) {
+      double pen = x;
+      for (char c : text) {
+        auto u = static_cast<uint8_t>(c);
+        if (u < 32 || u >= 127) continue;
+        const StrokeGlyph& g = f->glyph[u - 32];
+        for (const auto& st : g.strokes) {
+          auto px = [&](int fx) { return static_cast<int>(std::lround(pen + (fx - g.left) * k)); };
+          auto py = [&](int fy) { return static_cast<int>(std::lround(y + (fy - f->top) * k)); };
+          for (std::size_t i = 0; i < st.size(); ++i) {
+            std::size_t j = i + 1 < st.size() ? i + 1 : i;
+            segment(px(st[i].first), py(st[i].second), px(st[j].first), py(st[j].second));
+          }
         }
+        pen += (g.right - g.left) * k;
       }
-      pen += (g.right - g.left) * k;
-    }
+    };
+    int left = x, top = y, right = x + w - 1, bottom = y + h - 1;
+    strokes([&](int x1, int y1, int x2, int y2) {
+      left = std::min({left, x1, x2});
+      right = std::max({right, x1, x2});
+      top = std::min({top, y1, y2});
+      bottom = std::max({bottom, y1, y2});
+    });
+    RecordText(x, y, w, h, left, top, right, bottom, text);
+    strokes([](int x1, int y1, int x2, int y2) { ThinLine(x1, y1, x2, y2, 0xFFFF); });
     return;
   }
   int m = DefaultMagnification();
   if (s.vert == kCenterText) y -= h / 2;
   else if (s.vert == kBottomText) y -= h;
+  RecordText(x, y, w, h, x, y, x + w - 1, y + h - 1, text);
   for (char c : text) {
     const uint8_t* rows = DefaultGlyph(static_cast<uint8_t>(c));
     for (int r = 0; r < 8; ++r)
@@ -385,12 +441,25 @@ void PictureCells(uint16_t* cells, uint8_t background) {
     }
 }
 
+host::Picture CurrentPicture(uint8_t background) {
+  host::Picture p;
+  p.pixels = bgiState.pixels;
+  p.width = kWidth;
+  p.height = kHeight;
+  p.background = static_cast<uint8_t>(background & 15);
+  p.texts = &bgiState.texts;
+  p.version = bgiState.version;
+  return p;
+}
+
 void ResetForTests() {
   if (bgiState.open && machine::GetHost() == &pictureHost) machine::SetHost(pictureHost.inner);
   pictureHost.inner = nullptr;
   bgiState.open = false;
   bgiState.result = grOk;
   std::fill(std::begin(bgiState.pixels), std::end(bgiState.pixels), 0);
+  bgiState.texts.clear();
+  ++bgiState.version;
   bgiState.detected = kVga;
   bgiState.failInit = false;
   bgiState.fontDirectory.clear();

@@ -4,11 +4,14 @@
 // default 8 x 8 font or a stroked font. Numbers (adapters, modes, styles, fonts, results) are
 // the library's own.
 //
-// While graphics is open the picture stands in for the text screen on the host: each text cell
-// shows two blocks of the picture (the upper and the lower half of the cell), so it reaches any
-// host through the ordinary screen. Closing graphics gives the host the text screen again.
+// While graphics is open the picture stands in for the text screen on the host: the host is
+// offered the pixels and the texts written (host::Picture) and shows them as it can (an image,
+// or text a person can read); a host that cannot gets text cells whose upper and lower halves
+// are blocks of the picture. Closing graphics gives the host the text screen again.
 #include <cstdint>
 #include <string>
+
+#include "platform/machine/host_interface.h"
 #include <string_view>
 #include <vector>
 
@@ -80,6 +83,10 @@ struct BgiState {
   bool open = false;
   int result = grOk;
   uint8_t pixels[kWidth * kHeight] = {};
+  // The texts on the screen, oldest first: a text leaves when a later one or a cleared view
+  // port covers any of its box.
+  std::vector<host::PictureText> texts;
+  uint64_t version = 0;  // counts changes of the pixels and the texts
   int vx1 = 0, vy1 = 0, vx2 = kWidth - 1, vy2 = kHeight - 1;
   bool clip = true;
   int colour = 15;
@@ -127,6 +134,9 @@ const uint8_t* DefaultGlyph(uint8_t ch);
 // The picture as text cells for the host: each cell's upper and lower half a block of 8 x 7
 // pixels, shown in the most common lit colour of the block, or `background` when none is lit.
 void PictureCells(uint16_t* cells, uint8_t background);
+
+// The picture as the host is offered it, pixels of colour 0 showing `background`.
+host::Picture CurrentPicture(uint8_t background);
 
 // Closed, empty, default fonts forgotten, detection answering VGA.
 void ResetForTests();

@@ -4,6 +4,7 @@
 // from its single thread: Present when the program polls the keyboard, waits or delays, and
 // ReadInput when the host's input is ready or its own short wait (a lone ESC) is over.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -48,6 +49,25 @@ struct Input {
   uint8_t buttons;
 };
 
+// A text the graphics screen wrote, for hosts that show the picture as text.
+struct PictureText {
+  int x = 0, y = 0;           // the top-left corner of its box, in screen pixels
+  int width = 0, height = 0;  // its box
+  int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;  // holds every pixel it drew
+  uint8_t colour = 15;
+  std::string text;           // code page 437
+};
+
+// The graphics screen while graphics is open: one colour number 0-15 a pixel, row by row.
+struct Picture {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  uint8_t background = 0;  // the colour that pixels of colour 0 show
+  const std::vector<PictureText>* texts = nullptr;  // in the order written
+  uint64_t version = 0;    // changes whenever a pixel or a text changes
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -57,6 +77,14 @@ class Host {
   // Milliseconds until the host would draw a present that is not forced (0: now). The machine
   // takes no snapshot of the screen for a present that is not due, and presents again when it is.
   virtual int PresentWaitMs() const { return 0; }
+  // Shows the graphics screen in place of the text screen, as the host can; false when it
+  // shows graphics only as text cells (the caller then presents those). The next Present
+  // takes the picture down again.
+  virtual bool PresentPicture(const Picture& picture, bool force) {
+    (void)picture;
+    (void)force;
+    return false;
+  }
   // A file descriptor that becomes readable when input is waiting, or -1.
   virtual int InputDescriptor() const { return -1; }
   // True when input may be waiting on the descriptor now (asked without sleeping). A host
