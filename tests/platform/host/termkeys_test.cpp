@@ -335,6 +335,49 @@ TEST(TermKeys, AnswersToQueriesAreNoKeys) {
   EXPECT_TRUE(plain.sawAttributes);
 }
 
+// The graphics answers: the kitty graphics reply (to our query only), the cell size, each one
+// split across reads at every byte; around them the keys still come, and none of the answers
+// becomes one. ESC _ alone is still Alt with "_".
+TEST(TermKeys, GraphicsAnswersAreNoKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool kitty;
+    int cellWidth, cellHeight;
+  };
+  for (const Case& c : {Case{"kitty OK", "a\x1b_Gi=31;OK\x1b\\b", true, 0, 0},
+                        Case{"kitty error", "a\x1b_Gi=31;ENOTSUPPORTED:x\x1b\\b", false, 0, 0},
+                        Case{"another image's OK", "a\x1b_Gi=310;OK\x1b\\b", false, 0, 0},
+                        Case{"cell size", "a\x1b[6;20;10tb", false, 10, 20},
+                        Case{"window size", "a\x1b[4;700;800tb", false, 0, 0},
+                        Case{"all", "a\x1b[?1u\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4c" "b", true, 6, 13}}) {
+    for (bool split : {false, true}) {
+      termkeys::Decoder d;
+      std::vector<Input> got;
+      if (split)
+        for (char ch : c.bytes) termkeys::Feed(d, std::string(1, ch), got);
+      else
+        got = Decode(d, c.bytes);
+      EXPECT_EQ(got, (std::vector<Input>{K('a'), K('b')})) << c.name;
+      EXPECT_EQ(d.kittyGraphics, c.kitty) << c.name;
+      EXPECT_EQ(d.cellWidth, c.cellWidth) << c.name;
+      EXPECT_EQ(d.cellHeight, c.cellHeight) << c.name;
+      EXPECT_FALSE(termkeys::Pending(d)) << c.name;
+    }
+  }
+  termkeys::Decoder d;
+  EXPECT_EQ(Decode(d, "\x1b_"), std::vector<Input>{});
+  std::vector<Input> got;
+  termkeys::Flush(d, got);
+  EXPECT_EQ(got, std::vector<Input>{K('_', 0, host::kAlt)});
+  // A reply that never ends is dropped at the wait, without keys.
+  termkeys::Decoder open;
+  EXPECT_EQ(Decode(open, "\x1b_Gi=31;OK"), std::vector<Input>{});
+  got.clear();
+  termkeys::Flush(open, got);
+  EXPECT_EQ(got, std::vector<Input>{});
+}
+
 TEST(TermKeys, MixedStream) {
   termkeys::Decoder d;
   EXPECT_EQ(Decode(d, "a\x1b[Ab\x1bOP\x1c\r"),

@@ -1,0 +1,109 @@
+// vdesq on a terminal that answers as a kitty terminal, as a sixel terminal and as one with no
+// images (a pseudo-terminal whose answers the test writes): the envelope editor's picture goes
+// out in the terminal's own way, at its cell size; Q takes it away (the kitty images deleted),
+// the text screen is written again and the save question asked as text; the answers to the
+// start-up queries never act as keys.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formats/bank_file.h"
+#include "formats/sysex_bank.h"
+#include "tests/support/run_program.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+struct Answer {
+  const char* name;
+  std::string answers;  // to the start-up queries
+  std::string picture;  // what starts the first picture
+  std::string drawn;    // what comes once the envelopes are drawn
+  std::string part;     // what comes with the part sent after the change (text: the cell of
+                        // L1's last digit)
+  std::string removed;  // what takes it away on Q
+};
+
+size_t Find(const std::string& s, const std::string& what, size_t from = 0) { return s.find(what, from); }
+
+TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
+  auto real = testsupport::RealDataDir();
+  if (!real) GTEST_SKIP() << "no ../shared/realdata beside the source tree";
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(ReadSysexBank(testsupport::ReadBytes(*real / "panels_Esqhits2.syx"), kMidiex, data).ok());
+  for (const Answer& a : {Answer{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c",
+                                 "\x1b_Ga=T,f=24,o=z,q=2,C=1,p=1,i=1,s=800,v=500,z=0,", "\x1b_Gq=2,m=0;", ",i=2,",
+                                 "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
+                          Answer{"sixel", "\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c",
+                                 "\x1b[?80h\x1b[2J\x1b[H\x1bP0;1;0q\"1;1;480;325", "#15;2;100;100;100", "\x1bP",
+                                 "\x1b[?80l"},
+                          Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", ""}}) {
+    SCOPED_TRACE(a.name);
+    testsupport::TempDir dir;
+    dir.Write("HITS.ESQ", WriteBankFile(data));
+    ::setenv("VDESQ", "", 1);
+    ::setenv("VDESQ_MIDI", "sim", 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::unsetenv("VDESQ_GRAPHICS");
+    // The queries end with the device attributes; the answers come before anything else.
+    auto run = testsupport::RunProgramInTerminal(
+        VDESQ_PATH, {"/L:HITS"}, dir.path(),
+        {{"\x1b[16t\x1b[c", a.answers},
+         {" MIDI Channel:", "p"},
+         {"[Patch] Audition patch", "g"},
+         {"Select patch to graph", "\r"},
+         {a.picture, ""},
+         {a.drawn, "-"},
+         {a.part, "q"},
+         {"Save edited patch (envelopes)?", "n"},
+         {"[Patch] Graphically edit envelopes", "\x1c"},  // Ctrl-\\: out of every menu
+         {" MIDI Channel:", "q"}},
+        "", 0, 30);
+    EXPECT_EQ(run.status, 0);
+    const std::string& out = run.output;
+    if (const char* dump = std::getenv("VD_DUMP")) {
+      FILE* f = std::fopen((std::string(dump) + a.name).c_str(), "wb");
+      std::fwrite(out.data(), 1, out.size(), f);
+      std::fclose(f);
+    }
+    size_t picture = Find(out, a.picture);
+    ASSERT_NE(picture, std::string::npos) << out.substr(0, 2000);
+    size_t question = Find(out, "Save edited patch (envelopes)?", picture);
+    ASSERT_NE(question, std::string::npos);
+    if (!a.removed.empty()) {
+      size_t removed = Find(out, a.removed, picture);
+      ASSERT_NE(removed, std::string::npos);
+      EXPECT_LT(removed, question);
+      // The text screen written again, whole, after the picture went.
+      size_t repaint = Find(out, "\x1b[0m\x1b[2J", removed);
+      EXPECT_LT(repaint, question);
+      EXPECT_NE(Find(out, "[ A ]", repaint), std::string::npos);
+    }
+    if (std::string(a.name) == "none") {
+      // Text: the words as characters.
+      for (const char* word : {"ENV1", "ENV2", "ENV3", "ENV4", "L1=", "T4=", "Patch: ", "[Q] to quit."})
+        EXPECT_NE(Find(out, word), std::string::npos) << word;
+      EXPECT_EQ(Find(out, "\x1b_G", Find(out, "\x1b[c") + 3), std::string::npos);
+      EXPECT_EQ(Find(out, "\x1bP"), std::string::npos);
+    }
+    // After the change ("-" on L1) a part is sent, much smaller than the picture before it.
+    std::string name = a.name;
+    if (name != "none") {
+      bool kitty = name == "kitty";
+      std::string start = kitty ? "\x1b_Ga=T" : "\x1bP";
+      size_t largest = 0, last = 0;
+      for (size_t at = Find(out, start); at < question; at = Find(out, start, at + 1)) {
+        size_t end = Find(out, "\x1b\\", kitty ? Find(out, "m=0;", at) : at);
+        largest = std::max(largest, last);
+        last = end - at;
+      }
+      EXPECT_LT(last * 4, largest);
+    }
+    // The program ended at the closing banner, the answers never typed as keys.
+    EXPECT_NE(Find(out, "Voxdesk: ESQ v1.02a"), std::string::npos);
+  }
+}
+
+}  // namespace
