@@ -7,8 +7,8 @@
 # Several may be given; without any, everything is installed.
 set -euo pipefail
 
-run_packages=(g++ cmake ninja-build make libncurses-dev hershey-fonts-data)
-test_packages=(libgtest-dev libgmock-dev clang tmux man-db)
+run_packages=(g++ cmake ninja-build make libncurses-dev zlib1g-dev hershey-fonts-data)
+test_packages=(libgtest-dev libgmock-dev clang tmux man-db xterm xfonts-base xvfb xdotool imagemagick)
 bench_packages=(libbenchmark-dev)
 fuzz_packages=(clang libclang-rt-14-dev)
 
