@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/host/terminal.h"
 
@@ -17,7 +19,9 @@ struct Pty {
   int master = -1;
   std::unique_ptr<host::Host> host;
 
-  bool Open() {
+  // `answer`: what the terminal answers to the start-up queries; `xpixel` x `ypixel` the
+  // window's size in pixels, as the terminal sets it.
+  bool Open(const std::string& answer = "\x1b[?62c", int xpixel = 0, int ypixel = 0) {
     master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
     const char* name = ::ptsname(master);
@@ -25,13 +29,14 @@ struct Pty {
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
+    ws.ws_xpixel = static_cast<unsigned short>(xpixel);
+    ws.ws_ypixel = static_cast<unsigned short>(ypixel);
     ::ioctl(master, TIOCSWINSZ, &ws);
     int out = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     int in = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (out < 0 || in < 0) return false;
     // The answer to the start-up query is waiting, as a terminal gives it.
-    const char answer[] = "\x1b[?62c";
-    if (::write(master, answer, sizeof answer - 1) != static_cast<ssize_t>(sizeof answer - 1)) return false;
+    if (::write(master, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) return false;
     ::setenv("TERM", "xterm", 1);
     host = terminal::OpenOn(in, out);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -87,6 +92,104 @@ TEST(TerminalHost, APresentWithNoChangeHoldsNothingAndArmsNoTimer) {
   h.Present(b, true);
   EXPECT_NE(pty.Drain().find('b'), std::string::npos);
   EXPECT_EQ(h.InputTimeoutMs(), -1);
+}
+
+// The graphics screen: a sixel terminal (device attributes with 4) at the cell size of its
+// window's pixels; an unchanged picture sends nothing and arms nothing, a changed one within
+// the picture interval is held and asks for its wake-up, and the text screen takes the picture
+// down. Forced to text, the same terminal gets characters.
+struct Picture {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 350, 0);
+  std::vector<host::PictureText> texts;
+  host::Picture Of(uint64_t version) {
+    host::Picture p;
+    p.pixels = pixels.data();
+    p.width = 640;
+    p.height = 350;
+    p.background = 1;
+    p.texts = &texts;
+    p.version = version;
+    return p;
+  }
+};
+
+TEST(TerminalHost, APictureGoesOutOnlyWhenItChanges) {
+  ::unsetenv("VDESQ_GRAPHICS");
+  Pty pty;
+  ASSERT_TRUE(pty.Open("\x1b[?62;4c", 484, 329));  // xterm's 6 x 13 cells and its border
+  host::Host& h = *pty.host;
+  pty.Drain();
+  Picture pic;
+  for (int x = 0; x < 640; ++x) pic.pixels[100 * 640 + x] = 15;
+  ASSERT_TRUE(h.PresentPicture(pic.Of(1), true));
+  std::string first = pty.Drain();
+  EXPECT_NE(first.find("\x1b[?80h"), std::string::npos);
+  EXPECT_NE(first.find("\x1bP0;1;0q\"1;1;480;325"), std::string::npos);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(h.PresentPicture(pic.Of(1), false));
+    EXPECT_EQ(h.InputTimeoutMs(), -1) << i;
+  }
+  EXPECT_EQ(pty.Drain(), "");
+  // A new version with the same pixels sends nothing either.
+  EXPECT_TRUE(h.PresentPicture(pic.Of(2), true));
+  EXPECT_EQ(pty.Drain(), "");
+  // A change: drawn now, or held and drawn when its wake-up comes.
+  pic.pixels[200 * 640 + 300] = 14;
+  EXPECT_TRUE(h.PresentPicture(pic.Of(3), false));
+  if (h.PresentWaitMs() > 0 || h.InputTimeoutMs() >= 0) {
+    EXPECT_GE(h.InputTimeoutMs(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(terminal::kPictureIntervalMs + 5));
+    std::vector<host::Input> in;
+    h.ReadInput(in);
+    EXPECT_TRUE(in.empty());
+  }
+  std::string part = pty.Drain();
+  EXPECT_NE(part.find("\x1bP"), std::string::npos);
+  EXPECT_LT(part.size(), first.size() / 4);
+  EXPECT_EQ(h.InputTimeoutMs(), -1);
+  // Back to the text screen: the display mode reset, everything written again.
+  h.Present(Filled('t'), false);
+  std::string text = pty.Drain();
+  EXPECT_NE(text.find("\x1b[?80l"), std::string::npos);
+  EXPECT_NE(text.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(text.find(std::string(80, 't')), std::string::npos);
+}
+
+TEST(TerminalHost, AForcedWayIsTakenWhateverTheTerminalAnswers) {
+  struct Case {
+    const char* forced;
+    const char* expect;  // in what the picture sends
+    bool shown;          // false: the caller shows blocks through the text screen
+  };
+  for (const Case& c : {Case{"text", "\x1b[1;1H\x1b[0;97;44m\xe2\xa0\x81", true}, Case{"kitty", "\x1b_Ga=T", true},
+                        Case{"blocks", "", false}}) {
+    ::setenv("VDESQ_GRAPHICS", c.forced, 1);
+    Pty pty;
+    ASSERT_TRUE(pty.Open("\x1b[?62;4c"));
+    pty.Drain();
+    Picture pic;
+    pic.pixels[0] = 15;  // the first dot of the first cell
+    host::PictureText t;
+    t.x = 80;
+    t.y = 70;
+    t.width = 48;
+    t.height = 8;
+    t.inkLeft = 80, t.inkTop = 70, t.inkRight = 127, t.inkBottom = 77;
+    t.colour = 14;
+    t.text = "L1= 63";
+    pic.texts.push_back(t);
+    EXPECT_EQ(pty.host->PresentPicture(pic.Of(1), true), c.shown) << c.forced;
+    std::string out = pty.Drain();
+    if (c.shown) {
+      EXPECT_NE(out.find(c.expect), std::string::npos) << c.forced;
+    } else {
+      EXPECT_EQ(out, "") << c.forced;
+    }
+    if (std::string(c.forced) == "text") {
+      EXPECT_NE(out.find("L1= 63"), std::string::npos);
+    }
+  }
+  ::unsetenv("VDESQ_GRAPHICS");
 }
 
 }  // namespace

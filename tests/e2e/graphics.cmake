@@ -1,0 +1,6 @@
+# The envelope editor's picture in real terminals: as text in tmux, as sixels in xterm (under
+# Xvfb). Included from tests/e2e/CMakeLists.txt.
+set(VD_REALDATA ${PROJECT_SOURCE_DIR}/../shared/realdata)
+add_test(NAME e2e.graphics_text
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/graphics_text_test.sh $<TARGET_FILE:vdesq> $<TARGET_FILE:vdxlat> ${VD_REALDATA})
+set_tests_properties(e2e.graphics_text PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
