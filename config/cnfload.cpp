@@ -1,4 +1,7 @@
 // Finding, reading and writing VDESQ.CNF on the disk.
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/cnffile.h"
@@ -31,7 +34,49 @@ DosResult ReadConfigBytes(Str70 name, std::vector<uint8_t>& bytes) {
   return r != 0 ? r : closed;
 }
 
+bool useUserConfiguration = false;
+
+// VDESQ= is in the environment, even with nothing after it.
+bool VdesqVariableSet() {
+  const char* block = dos::GetEnvironmentBlock();
+  for (const char* e = block; e && *e != '\0'; e += std::strlen(e) + 1)
+    if (std::string_view(e).starts_with("VDESQ=")) return true;
+  return false;
+}
+
+// The configuration of one's own, made with the defaults when it is not there: every
+// directory empty, so banks, macros and sequences go to the directory vdesq starts in.
+// False when it is neither there nor can be made.
+bool MakeUserConfiguration(Str70 name) {
+  if (FileExists(name)) return true;
+  std::string path = name.str();
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    dos::MakeDirectory(path.substr(0, slash).c_str());  // those that exist stay as they are
+  return SaveConfigSettings(ConfigSettings{}, name.view()) == dos::kOk && FileExists(name);
+}
+
 }  // namespace
+
+void UseUserConfiguration(bool use) { useUserConfiguration = use; }
+
+Str70 UserConfigFileName() {
+  Str255 value;
+  GetEnvValue("XDG_CONFIG_HOME=", value);
+  std::string dir;
+  if (!value.empty() && value[0] == '/') {
+    dir = value.str();
+  } else {
+    GetEnvValue("HOME=", value);
+    if (value.empty() || value[0] != '/') return {};
+    dir = value.str();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    dir += "/.config";
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string name = dir + "/voxdesk/" + std::string(kConfigFileName);
+  if (name.size() > Str70::capacity()) return {};
+  return Str70(name);
+}
 
 Str70 CurrentDirectoryName() {
   uint8_t drive = dos::GetCurrentDrive();
@@ -49,6 +94,10 @@ void LoadSettings() {
   Str255 env;
   GetEnvValue("VDESQ=", env);
   Str70 name = ConfigFileName(Str70(env).view());
+  if (useUserConfiguration && !FileExists(name) && !VdesqVariableSet()) {
+    Str70 own = UserConfigFileName();
+    if (!own.empty() && MakeUserConfiguration(own)) name = own;
+  }
 
   Settings s;
   if (FileExists(name)) {
@@ -72,9 +121,9 @@ ConfigSettings LoadConfigSettings() {
   return ReadConfigSettings(bytes);
 }
 
-dos::Error SaveConfigSettings(const ConfigSettings& s) {
+dos::Error SaveConfigSettings(const ConfigSettings& s, std::string_view fileName) {
   std::vector<uint8_t> bytes = ConfigFileBytes(s);
-  Str70 name(kConfigFileName);
+  Str70 name(fileName);
   uint16_t handle = 0;
   dos::Error err = dos::CreateReplacement(name.c_str(), 0, handle);
   if (err != dos::kOk) return err;

@@ -44,6 +44,6 @@ std::vector<uint8_t> ConfigFileBytes(const ConfigSettings& s);
 // be read.
 ConfigSettings LoadConfigSettings();
 
-// Writes VDESQ.CNF in the current directory. On any failure the old file stays as it was.
-// Returns the DOS error code, kOk when saved.
-dos::Error SaveConfigSettings(const ConfigSettings& s);
+// Writes VDESQ.CNF in the current directory (or the file `name`). On any failure the old file
+// stays as it was. Returns the DOS error code, kOk when saved.
+dos::Error SaveConfigSettings(const ConfigSettings& s, std::string_view name = "VDESQ.CNF");

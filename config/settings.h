@@ -42,7 +42,16 @@ Str70 ConfigFileName(std::string_view envValue);
 // The current drive and directory, "C:\VOX" or "C:\".
 Str70 CurrentDirectoryName();
 
+// The configuration of one's own, for a vdesq started with VDESQ unset and no VDESQ.CNF in its
+// current directory: $XDG_CONFIG_HOME/voxdesk/VDESQ.CNF, else ~/.config/voxdesk/VDESQ.CNF
+// (host names). Empty when neither variable gives an absolute directory or the name does not
+// fit. Only the program looks there (UseUserConfiguration), so that tests never touch a home.
+Str70 UserConfigFileName();
+void UseUserConfiguration(bool use);
+
 // Fills `settings` from the file that VDESQ= points to, or from the defaults when there is
-// none. The run-time fields are left alone. An input/output error while reading the file is an
+// none. With UseUserConfiguration and VDESQ unset, a missing VDESQ.CNF in the current
+// directory sends it to the configuration of one's own, which is written with the defaults
+// (every directory empty: the one vdesq starts in) when it does not exist yet. The run-time fields are left alone. An input/output error while reading the file is an
 // unhandled fault.
 void LoadSettings();

@@ -6,6 +6,7 @@
 
 #include "platform/machine/host_interface.h"
 #include "platform/machine/machine.h"
+#include "config/settings.h"
 #include "platform/host/alsa_ports.h"
 #include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::UseRealClock();
+  UseUserConfiguration(true);
   machine::SetHost(terminalHost.get());
   int status = VdesqMain(argc - 1, argv + 1);
   static host::Screen final;

@@ -158,6 +158,82 @@ TEST_F(ConfigFiles, VdesqWithoutTheVariableReadsTheCurrentDirectory) {
   EXPECT_EQ(settings.midiChannel, 12);
 }
 
+// Sets or clears a variable for the life of the object.
+struct Variable {
+  Variable(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) saved_ = old;
+    had_ = old != nullptr;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~Variable() {
+    if (had_) setenv(name_.c_str(), saved_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  std::string name_, saved_;
+  bool had_ = false;
+};
+
+TEST_F(ConfigFiles, VdesqWithNoConfigurationAnywhereMakesOneOfItsOwnUnderXdgConfigHome) {
+  struct Use {
+    Use() { UseUserConfiguration(true); }
+    ~Use() { UseUserConfiguration(false); }
+  } use;
+  fs::create_directory("HOME");
+  std::string home = (fs::current_path() / "HOME").string();
+  std::string xdg = (fs::current_path() / "HOME" / "xdg").string();
+  Variable homeVariable("HOME", home.c_str());
+  {
+    // XDG_CONFIG_HOME first; the folders are made; the defaults, every directory empty.
+    VdesqVariable none;
+    Variable xdgVariable("XDG_CONFIG_HOME", xdg.c_str());
+    EXPECT_EQ(UserConfigFileName().str(), xdg + "/voxdesk/VDESQ.CNF");
+    LoadSettings();
+    std::vector<uint8_t> made = testsupport::ReadBytes(fs::path(xdg) / "voxdesk" / "VDESQ.CNF");
+    std::string text(made.begin(), made.end());
+    EXPECT_EQ(text, "1\r\n\r\n\r\n\r\n\r\n1\r\nSkipBackup\r\nBeep\r\nFastScreenWrites\r\nNoSnowProblem\r\n0\r\n2\r\n$330\r\n");
+    EXPECT_EQ(settings.bankPath, "");
+    EXPECT_EQ(settings.midiChannel, 1);
+    // Once there, it is read (and not written again).
+    ConfigSettings changed;
+    changed.midiChannel = 9;
+    ASSERT_EQ(SaveConfigSettings(changed, xdg + "/voxdesk/VDESQ.CNF"), dos::kOk);
+    LoadSettings();
+    EXPECT_EQ(settings.midiChannel, 9);
+    // A VDESQ.CNF in the current directory comes first.
+    ConfigSettings local;
+    local.midiChannel = 4;
+    ASSERT_EQ(SaveConfigSettings(local), dos::kOk);
+    LoadSettings();
+    EXPECT_EQ(settings.midiChannel, 4);
+    fs::remove("VDESQ.CNF");
+  }
+  {
+    // Without XDG_CONFIG_HOME, ~/.config; with VDESQ set, even empty, nothing of one's own.
+    VdesqVariable none;
+    Variable xdgVariable("XDG_CONFIG_HOME", nullptr);
+    EXPECT_EQ(UserConfigFileName().str(), home + "/.config/voxdesk/VDESQ.CNF");
+    {
+      VdesqVariable empty("");
+      LoadSettings();
+      EXPECT_FALSE(fs::exists(fs::path(home) / ".config"));
+      EXPECT_NE(settings.bankPath.str(), "") << "the current directory, as without a configuration";
+    }
+    LoadSettings();
+    EXPECT_TRUE(fs::exists(fs::path(home) / ".config" / "voxdesk" / "VDESQ.CNF"));
+  }
+  {
+    // Nothing to go by, or a name that does not fit: the defaults, nothing written.
+    Variable xdgVariable("XDG_CONFIG_HOME", nullptr);
+    Variable noHome("HOME", nullptr);
+    EXPECT_EQ(UserConfigFileName().str(), "");
+    std::string deep = (fs::current_path() / std::string(70, 'd')).string();
+    Variable longXdg("XDG_CONFIG_HOME", deep.c_str());
+    EXPECT_EQ(UserConfigFileName().str(), "");
+  }
+}
+
 TEST_F(ConfigFiles, AReadErrorInVdesqIsAnUnhandledFault) {
   VdesqVariable env(Here("\\BROKEN"));
   fs::create_directories("BROKEN/VDESQ.CNF");  // exists, but cannot be read as a file

@@ -45,6 +45,10 @@ help_opens() {
   wait_for "Choose command you need help with" || fail "$2: no help (the help file was not found)"
   keys Enter
   wait_for "Hit \[ESC\] to" || fail "$2: the Bank topic"
+  # The configuration it made for itself, with every directory empty.
+  [ "$(head -c 5 "$work/home/config/voxdesk/VDESQ.CNF" 2>/dev/null | od -An -c | tr -s ' ')" = " 1 \r \n \r \n" ] ||
+    fail "$2: no configuration of its own in \$XDG_CONFIG_HOME/voxdesk"
+  ls "$work/run" | grep -q . && fail "$2: wrote into the folder it started in: $(ls "$work/run")"
 }
 help_opens "$prefix/bin/vdesq" "installed"
 help_opens "$build/bin/vdesq" "build/bin"
