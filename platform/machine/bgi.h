@@ -106,7 +106,7 @@ struct BgiState {
 extern BgiState bgiState;
 
 void DetectGraph(int& driver, int& mode);
-// `path`: where the drivers and fonts of the original lived; nothing is read from it here.
+// `path`: the directory a PC kept its graphics drivers and fonts in; nothing is read from it here.
 void InitGraph(int& driver, int& mode, std::string_view path);
 // The last error, cleared by reading.
 int GraphResult();
