@@ -44,6 +44,7 @@ class PictureHost final : public host::Host {
     inner->Present(picture, force);
   }
   int PresentWaitMs() const override { return inner->PresentWaitMs(); }
+  bool ShowsMoreThanTheScreen() const override { return true; }
   int InputDescriptor() const override { return inner->InputDescriptor(); }
   bool InputWaiting() override { return inner->InputWaiting(); }
   int InputTimeoutMs() const override { return inner->InputTimeoutMs(); }

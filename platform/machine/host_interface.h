@@ -85,6 +85,9 @@ class Host {
     (void)force;
     return false;
   }
+  // True when what the host shows is more than the screen it is given (a picture drawn
+  // elsewhere), so that an unchanged screen is no sign of an unchanged display.
+  virtual bool ShowsMoreThanTheScreen() const { return false; }
   // A file descriptor that becomes readable when input is waiting, or -1.
   virtual int InputDescriptor() const { return -1; }
   // True when input may be waiting on the descriptor now (asked without sleeping). A host

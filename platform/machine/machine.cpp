@@ -1,6 +1,7 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -47,6 +48,7 @@ struct MachineState {
   EventId nextEventId = 1;
   std::mutex inboxLock;
   std::vector<std::function<void()>> inbox;
+  std::atomic<bool> inboxFull{false};  // inbox is not empty: looked at without the lock
   bool interruptFlag = true;
   bool delivering = false;
   Pic pic;
@@ -57,6 +59,8 @@ struct MachineState {
   bool waitingForInput = false;
   uint64_t inputWishAt = kNoDeadline;
   uint64_t presentDueAt = kNoDeadline;  // a present the host was not ready for falls due
+  host::Screen given{};                 // the screen the host was last given
+  bool hostHasScreen = false;
 };
 
 MachineState state;
@@ -77,7 +81,7 @@ uint64_t NextEventDue() {
 // True when an event ran.
 bool RunDueEvents() {
   bool ran = false;
-  for (;;) {
+  while (!state.events.empty()) {
     uint64_t now = state.clock->Now();
     std::size_t best = state.events.size();
     for (std::size_t i = 0; i < state.events.size(); ++i) {
@@ -91,14 +95,17 @@ bool RunDueEvents() {
     action();
     ran = true;
   }
+  return ran;
 }
 
 // True when there was work.
 bool DrainInbox() {
+  if (!state.inboxFull.load(std::memory_order_acquire)) return false;
   std::vector<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(state.inboxLock);
     work.swap(state.inbox);
+    state.inboxFull.store(false, std::memory_order_relaxed);
   }
   for (auto& action : work) action();
   return !work.empty();
@@ -176,6 +183,7 @@ void PowerOn() {
   {
     std::lock_guard<std::mutex> lock(state.inboxLock);
     state.inbox.clear();
+    state.inboxFull.store(false);
   }
   state.interruptFlag = true;
   state.delivering = false;
@@ -187,6 +195,7 @@ void PowerOn() {
   state.waitingForInput = false;
   state.inputWishAt = kNoDeadline;
   state.presentDueAt = kNoDeadline;
+  state.hostHasScreen = false;
   video::ResetForTests();
   keyboard::ResetForTests();
   mouse::ResetForTests();
@@ -258,6 +267,7 @@ void PostFromAnyThread(std::function<void()> action) {
     std::lock_guard<std::mutex> lock(state.inboxLock);
     first = state.inbox.empty();
     state.inbox.push_back(std::move(action));
+    state.inboxFull.store(true, std::memory_order_release);
   }
   // Work already waiting has woken the program thread, which takes the whole inbox at once.
   if (first) Wake();
@@ -395,6 +405,7 @@ void SetHost(host::Host* h) {
   state.hungUp = false;
   state.inputWishAt = kNoDeadline;
   state.presentDueAt = kNoDeadline;
+  state.hostHasScreen = false;
 }
 host::Host* GetHost() { return state.host; }
 
@@ -402,6 +413,11 @@ void Present(bool force) {
   host::Host* h = state.host;
   if (!h) return;
   if (!force) {
+    // The host has this screen already: nothing to take, nothing owed.
+    if (state.hostHasScreen && !h->ShowsMoreThanTheScreen() && video::Shows(state.given)) {
+      state.presentDueAt = kNoDeadline;
+      return;
+    }
     // A host not ready to draw is not given a snapshot now; the wait wakes when it is.
     int wait = h->PresentWaitMs();
     if (wait > 0) {
@@ -411,9 +427,9 @@ void Present(bool force) {
     }
   }
   state.presentDueAt = kNoDeadline;
-  static host::Screen screen;
-  video::Snapshot(screen);
-  h->Present(screen, force);
+  video::Snapshot(state.given);
+  state.hostHasScreen = true;
+  h->Present(state.given, force);
   // A present the host held back must still come when its time does, even if the program
   // then only waits: wake for it.
   int wish = h->InputTimeoutMs();

@@ -1,5 +1,6 @@
 #include "platform/machine/video.h"
 
+#include <bit>
 #include <cstring>
 
 namespace video {
@@ -328,6 +329,23 @@ void Snapshot(host::Screen& out) {
   out.border = state.border;
   out.blink = true;
   out.monochrome = MonoMode();
+}
+
+bool Shows(const host::Screen& s) {
+  const uint8_t* page = DisplayedPage();
+  if constexpr (std::endian::native == std::endian::little) {
+    // A cell's character and attribute lie in memory as the snapshot's 16-bit cell does.
+    if (std::memcmp(page, s.cells, sizeof s.cells) != 0) return false;
+  } else {
+    for (int i = 0; i < host::kColumns * host::kRows; ++i)
+      if (s.cells[i] != static_cast<uint16_t>(page[2 * i] | (page[2 * i + 1] << 8))) return false;
+  }
+  uint8_t column, row;
+  CursorOf(ActivePage(), column, row);
+  uint16_t shape = machine::BiosWord(kBdaCursorShape);
+  return s.cursorColumn == column && s.cursorRow == row && s.cursorStart == static_cast<uint8_t>(shape >> 8) &&
+         s.cursorEnd == static_cast<uint8_t>(shape) && s.border == state.border && s.monochrome == MonoMode() &&
+         s.blink;
 }
 
 void ResetForTests() {

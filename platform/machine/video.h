@@ -67,6 +67,8 @@ int BellCount();
 
 // What the display shows now.
 void Snapshot(host::Screen& out);
+// True when the display still shows `screen` (a snapshot): cells, cursor and border.
+bool Shows(const host::Screen& screen);
 
 // VGA, power-on state, no hook, counters 0.
 void ResetForTests();

@@ -48,6 +48,7 @@ TEST(MachinePresent, AHeldPresentIsDrawnDuringALongWait) {
   machine::Present(false);  // drawn at once
   machine::AdvanceClock(5000);
   uint64_t changed = machine::Now();
+  video::ColourBuffer()[0] = 'Z';
   machine::Present(false);  // too soon: held
   ASSERT_TRUE(h.held);
   machine::Delay(1000);
@@ -94,6 +95,11 @@ TEST(MachinePresent, WithNothingDueAWaitHasNoDeadline) {
   machine::Present(false);
   EXPECT_EQ(machine::WaitDeadline(), machine::kNoDeadline);
   EXPECT_EQ(h.Char(1, 1), 'A');
+  // A host that shows the screen only as it is told is not told it again while it is unchanged.
+  int presents = h.Presents();
+  machine::Present(false);
+  machine::PollInput();
+  EXPECT_EQ(h.Presents(), presents);
   // An event is a deadline; once it has run there is none again.
   machine::PostEvent(5000, [] {});
   EXPECT_EQ(machine::WaitDeadline(), machine::Now() + 5000);
@@ -111,6 +117,8 @@ TEST(MachinePresent, APresentTheHostIsNotReadyForWaitsForItsTime) {
   ASSERT_EQ(h.presents, 1);
   uint64_t first = machine::Now();
   machine::AdvanceClock(4000);
+  machine::Present(false);  // nothing changed: nothing owed
+  EXPECT_EQ(machine::WaitDeadline(), machine::kNoDeadline);
   video::ColourBuffer()[0] = 'B';
   machine::Present(false);  // not ready: no screen taken, a wake-up at its time
   EXPECT_EQ(h.presents, 1);
