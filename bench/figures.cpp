@@ -1,0 +1,612 @@
+// The figures of the programs at rest and in a transfer, each printed beside its reference
+// measured in the same run:
+//   - wake-ups and system calls a second while a program waits for a key (strace -c), on
+//     several screens, against vim, less and vdxlat;
+//   - start-up to the first screen with no MIDI port, against start-up with a port;
+//   - the first MIDI byte after the key, a patch transmit and a bank receive over a socket to
+//     esqsim (paced at 31250 baud), against the wire's time and two plain receivers of the
+//     same dump (one waking for every byte, one taking runs);
+//   - vdesq's processor share during the bank receive, against those receivers';
+//   - a bank from VDESQ_MIDI=sim, against the wire and the socket.
+// The programs run on pseudo-terminals of 80 x 25 driven from here; what they draw is read as
+// bytes and searched for texts.
+//
+// Usage: vd_bench_figures BIN_DIR [SECONDS]   (BIN_DIR holds vdesq, vdconfig, vdwindows,
+// vdxlat and esqsim; SECONDS is each idle measurement, 3 by default)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "formats/patch.h"
+#include "platform/host/unix_socket.h"
+#include "synth/demo_bank.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+constexpr double kByteSeconds = 320e-6;  // one MIDI byte at 31250 baud
+constexpr int kBankDump = 5 + 8160 + 1;   // an all-programs dump
+constexpr int kPatchTransmit = 218;       // key codes, frame, 204 nybbles, F7
+
+std::string binDir;
+std::string workDir;
+int idleSeconds = 3;
+
+double Since(Clock::time_point t0, Clock::time_point t1) { return std::chrono::duration<double>(t1 - t0).count(); }
+
+// ---- A program on a pseudo-terminal -----------------------------------------------------------
+
+class Program {
+ public:
+  // A new pseudo-terminal has no size: the programs take it for 80 x 25.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    started_ = Clock::now();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
+    std::string slave = ptsname(master_);
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      setsid();
+      int fd = open(slave.c_str(), O_RDWR);  // the first terminal a session leader opens is its own
+      if (fd < 0) _exit(126);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      if (fd > 2) close(fd);
+      if (chdir(workDir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      unsetenv("COLORTERM");
+      setenv("VDESQ", "", 1);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  ~Program() { Stop(); }
+
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      for (int i = 0; i < 200; ++i) {
+        Pump(5);
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+      }
+      if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+      }
+    }
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  // Reads what the program wrote for up to `ms`, answering its device-attributes query.
+  void Pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out_.append(buf, static_cast<size_t>(n));
+    }
+    for (;;) {
+      size_t q = out_.find("\x1b[c", answered_);
+      if (q == std::string::npos) break;
+      Type("\x1b[?62c");
+      answered_ = q + 3;
+    }
+  }
+
+  // Waits for `text` among what was written after `mark` (an offset into the output); the
+  // time it was first seen, or nothing after `timeoutMs`.
+  bool WaitFor(const std::string& text, size_t mark, int timeoutMs, Clock::time_point* seen = nullptr) {
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (out_.find(text, mark) != std::string::npos) {
+        if (seen) *seen = Clock::now();
+        return true;
+      }
+      if (Clock::now() >= end) return false;
+      Pump(1);
+    }
+  }
+  bool WaitFor(const std::string& text, int timeoutMs = 10000) { return WaitFor(text, 0, timeoutMs); }
+
+  void Type(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size()); }
+  // Keys with a pause after, as a person types them.
+  void Keys(const std::string& bytes, int settleMs = 300) {
+    Type(bytes);
+    Settle(settleMs);
+  }
+  void Settle(int ms) {
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) Pump(5);
+  }
+  size_t Mark() const { return out_.size(); }
+  pid_t pid() const { return pid_; }
+  Clock::time_point started() const { return started_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string out_;
+  size_t answered_ = 0;
+  Clock::time_point started_;
+};
+
+// Processor time of all of a process's threads, in seconds.
+double ProcessCpu(pid_t pid) {
+  double total = 0;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+    unsigned long long ns = 0;
+    if (f >> ns) total += static_cast<double>(ns) / 1e9;
+  }
+  closedir(d);
+  return total;
+}
+
+// ---- Idle: strace -c on a waiting program ---------------------------------------------------
+
+struct Calls {
+  double wakeups = 0;  // waits that returned: poll, select, epoll, sleeps, futex waits
+  double total = 0;    // every system call
+};
+
+Calls Strace(Program& p, int seconds) {
+  std::string out = workDir + "/strace.txt";
+  unlink(out.c_str());
+  pid_t s = fork();
+  if (s == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string pid = std::to_string(p.pid());
+    execlp("strace", "strace", "-c", "-f", "-o", out.c_str(), "-p", pid.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  p.Settle(300);  // strace attaches
+  p.Settle(seconds * 1000);
+  kill(s, SIGINT);
+  waitpid(s, nullptr, 0);
+  Calls c;
+  std::ifstream f(out);
+  std::string line;
+  static const char* kWaits[] = {"poll", "ppoll", "select", "pselect6", "epoll_wait", "epoll_pwait",
+                                 "nanosleep", "clock_nanosleep", "futex"};
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string x;
+    while (in >> x) w.push_back(x);
+    if (w.size() < 5 || w[0] == "%" || w[0].find("---") == 0 || w.back() == "total") continue;
+    // % time, seconds, usecs/call, calls, [errors], syscall
+    double calls = std::atof(w[3].c_str());
+    c.total += calls;
+    for (const char* name : kWaits)
+      if (w.back() == name) c.wakeups += calls;
+  }
+  c.wakeups /= seconds;
+  c.total /= seconds;
+  return c;
+}
+
+struct Screen {
+  const char* program;
+  const char* what;
+  std::vector<std::string> keys;  // typed after the start, each followed by a pause
+  const char* waitFor;            // what shows that the program has started
+  std::vector<std::string> args;
+};
+
+void IdleRow() {
+  std::printf("\n== Wake-ups while waiting for a key (strace -c over %d s; goal 0) ==\n", idleSeconds);
+  std::printf("%-34s %12s %14s\n", "program, screen", "wake-ups/s", "sys calls/s");
+  std::string text = workDir + "/text.txt";
+  {
+    std::ofstream f(text);
+    for (int i = 0; i < 200; ++i) f << "line " << i << " of a file to look at\n";
+  }
+  const Screen screens[] = {
+      {"vdesq", "idle", {}, "MIDI Channel:", {}},
+      {"vdesq", "main menu", {"\r"}, "MIDI Channel:", {}},
+      {"vdesq", "prompt (bank to create)", {"b", "n"}, "MIDI Channel:", {}},
+      {"vdesq", "envelope editor", {"b", "r", "\r", "~4000", "\x1b", "\x1b", "p", "g", "\r"}, "MIDI Channel:", {}},
+      {"vdconfig", "idle", {}, "", {}},
+      {"vdwindows", "idle", {}, "", {}},
+      {"vdxlat", "idle (reference)", {}, "", {}},
+      {"/usr/bin/vim", "a file (reference)", {}, "", {"-u", "NONE", text}},
+      {"/usr/bin/less", "a file (reference)", {}, "", {text}},
+  };
+  for (const Screen& s : screens) {
+    std::string path = s.program[0] == '/' ? s.program : binDir + "/" + s.program;
+    if (access(path.c_str(), X_OK) != 0) {
+      std::printf("%-34s (no %s)\n", s.program, path.c_str());
+      continue;
+    }
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), s.args.begin(), s.args.end());
+    Program p;
+    if (!p.Start(argv, {"VDESQ_MIDI=sim"})) continue;
+    if (*s.waitFor) p.WaitFor(s.waitFor, 5000);
+    p.Settle(700);
+    for (const std::string& k : s.keys) {
+      if (k[0] == '~')
+        p.Settle(std::atoi(k.c_str() + 1));  // a transfer runs
+      else
+        p.Keys(k);
+    }
+    p.Settle(500);
+    Calls c = Strace(p, idleSeconds);
+    std::string name = std::string(s.program[0] == '/' ? std::strrchr(s.program, '/') + 1 : s.program) + ", " + s.what;
+    std::printf("%-34s %12.1f %14.1f\n", name.c_str(), c.wakeups, c.total);
+  }
+}
+
+// ---- A timing proxy between vdesq and esqsim ------------------------------------------------
+
+int Connect(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    int fd = platform::UnixConnect(path);
+    if (fd >= 0) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Passes bytes both ways and notes when they passed.
+class Proxy {
+ public:
+  bool Start(const std::string& listenPath, const std::string& synthPath) {
+    std::string error;
+    if (!platform::UnixListen(server_, listenPath, error)) return false;
+    synthPath_ = synthPath;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
+  ~Proxy() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    platform::UnixClose(server_);
+  }
+  // Bytes from the program so far, and when the n-th (1-based) of them came.
+  uint64_t FromProgram() {
+    std::lock_guard<std::mutex> l(lock_);
+    return fromProgram_.size();
+  }
+  bool ProgramByteAt(uint64_t n, Clock::time_point& at, int timeoutMs) {
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+      {
+        std::lock_guard<std::mutex> l(lock_);
+        if (fromProgram_.size() >= n) {
+          at = fromProgram_[n - 1];
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+  // When the synthesizer's first and last bytes since `mark` (a count) passed.
+  uint64_t FromSynth() {
+    std::lock_guard<std::mutex> l(lock_);
+    return fromSynth_.size();
+  }
+  bool SynthSpan(uint64_t mark, uint64_t count, double& seconds) {
+    std::lock_guard<std::mutex> l(lock_);
+    if (fromSynth_.size() < mark + count || count == 0) return false;
+    seconds = Since(fromSynth_[mark], fromSynth_[mark + count - 1]);
+    return true;
+  }
+
+ private:
+  void Run() {
+    int synth = -1;
+    uint8_t buf[8192];
+    while (!stop_) {
+      if (!platform::UnixHasClient(server_)) {
+        if (synth >= 0) platform::UnixCloseFd(synth);
+        synth = -1;
+        platform::UnixWait(server_, 20000);
+        if (platform::UnixHasClient(server_)) synth = Connect(synthPath_);
+        continue;
+      }
+      pollfd fds[2] = {{server_.clientFd, POLLIN, 0}, {synth, POLLIN, 0}};
+      if (poll(fds, 2, 20) <= 0) continue;
+      if (fds[0].revents & (POLLIN | POLLHUP)) {
+        std::size_t n = platform::UnixRead(server_, buf, sizeof buf);
+        Clock::time_point now = Clock::now();
+        if (n > 0) {
+          {
+            std::lock_guard<std::mutex> l(lock_);
+            fromProgram_.insert(fromProgram_.end(), n, now);
+          }
+          if (synth >= 0) platform::UnixSendAll(synth, buf, n);
+        }
+      }
+      if (synth >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+        ssize_t n = read(synth, buf, sizeof buf);
+        Clock::time_point now = Clock::now();
+        if (n > 0) {
+          {
+            std::lock_guard<std::mutex> l(lock_);
+            fromSynth_.insert(fromSynth_.end(), static_cast<size_t>(n), now);
+          }
+          for (std::size_t at = 0; at < static_cast<size_t>(n);) {
+            std::size_t taken = platform::UnixWrite(server_, buf + at, static_cast<size_t>(n) - at);
+            if (taken == 0 && !platform::UnixHasClient(server_)) break;
+            at += taken;
+            if (taken == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        } else {
+          platform::UnixCloseFd(synth);
+          synth = -1;
+        }
+      }
+    }
+    if (synth >= 0) platform::UnixCloseFd(synth);
+  }
+
+  platform::UnixServer server_;
+  std::string synthPath_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::vector<Clock::time_point> fromProgram_;
+  std::vector<Clock::time_point> fromSynth_;
+};
+
+// esqsim serving the demo bank on a socket, paced as a cable.
+struct Synth {
+  pid_t pid = -1;
+  std::string path;
+  bool Start(const std::string& socketPath) {
+    path = socketPath;
+    pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      std::string esqsim = binDir + "/esqsim";
+      execl(esqsim.c_str(), esqsim.c_str(), "--listen", path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200; ++i) {
+      struct stat st {};
+      if (stat(path.c_str(), &st) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  ~Synth() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// A plain receiver of the bank dump straight from esqsim: asks for it, then reads it either a
+// byte at every wake-up or in runs, `gatherMs` apart. Its wall and processor time.
+struct Plain {
+  double wall = 0, cpu = 0;
+  bool ok = false;
+};
+Plain PlainReceive(const std::string& synthPath, int gatherMs) {
+  Plain r;
+  int fd = Connect(synthPath);
+  if (fd < 0) return r;
+  const uint8_t request[] = {0xF0, 0x0F, 0x02, 0x00, 0x0A, 0xF7};
+  timespec c0{}, c1{};
+  Clock::time_point t0 = Clock::now();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+  [[maybe_unused]] ssize_t w = write(fd, request, sizeof request);
+  int got = 0;
+  uint8_t buf[8192];
+  Clock::time_point first{};
+  while (got < kBankDump) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    ssize_t n = read(fd, buf, gatherMs ? sizeof buf : 1);
+    if (n <= 0) break;
+    if (got == 0) first = Clock::now();
+    got += static_cast<int>(n);
+    if (gatherMs && got < kBankDump) std::this_thread::sleep_for(std::chrono::milliseconds(gatherMs));
+  }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+  Clock::time_point t1 = Clock::now();
+  platform::UnixCloseFd(fd);
+  r.ok = got >= kBankDump;
+  r.wall = Since(first, t1);
+  (void)t0;
+  r.cpu = static_cast<double>(c1.tv_sec - c0.tv_sec) + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e9;
+  return r;
+}
+
+std::string LastPatchName() {
+  uint8_t programs[synth::kPrograms][synth::kProgramSize];
+  synth::MakeDemoBank(programs);
+  Patch p;
+  std::memcpy(p.bytes, programs[synth::kPrograms - 1], patchSize);
+  Str<6> shown = PatchName(p);
+  std::string name(shown.c_str());
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+// Start-up to the first screen.
+double StartUp(const std::vector<std::string>& env, const std::string& text) {
+  Program p;
+  if (!p.Start({binDir + "/vdesq"}, env)) return -1;
+  Clock::time_point seen;
+  if (!p.WaitFor(text, 0, 10000, &seen)) return -1;
+  return Since(p.started(), seen);
+}
+
+void Row(const char* figure, const std::string& now, const std::string& reference, const char* goal) {
+  std::printf("%-44s %-22s %-30s %s\n", figure, now.c_str(), reference.c_str(), goal);
+}
+
+std::string Fmt(const char* format, double a, double b = 0) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, format, a, b);
+  return buf;
+}
+
+void TransferRows() {
+  std::printf("\n== Transfers over a socket to esqsim, paced at 31250 baud ==\n");
+  std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
+  std::string synthPath = workDir + "/esq.sock";
+  std::string proxyPath = workDir + "/proxy.sock";
+  Synth synth;
+  if (!synth.Start(synthPath)) {
+    std::printf("esqsim did not start\n");
+    return;
+  }
+  Plain perByte = PlainReceive(synthPath, 0);
+  Plain runs = PlainReceive(synthPath, 5);
+  double wire = kBankDump * kByteSeconds;
+
+  double none = StartUp({"VDESQ_MIDI=none"}, "MIDI interface");
+  double autoNone = StartUp({"VDESQ_MIDI=auto"}, "MIDI");
+
+  Proxy proxy;
+  if (!proxy.Start(proxyPath, synthPath)) return;
+  std::string env = "VDESQ_MIDI=unix:" + proxyPath;
+  Program p;
+  if (!p.Start({binDir + "/vdesq"}, {env})) return;
+  Clock::time_point seen;
+  bool up = p.WaitFor("MIDI Channel:", 0, 10000, &seen);
+  double withPort = Since(p.started(), seen);
+  Row("start-up to the screen, VDESQ_MIDI=none", Fmt("%.3f s", none), Fmt("%.3f s with a port", withPort),
+      "<= 0.060 s");
+  Row("start-up to the screen, auto (no device)", Fmt("%.3f s", autoNone), Fmt("%.3f s with a port", withPort),
+      "<= 0.060 s");
+  if (!up) {
+    std::printf("vdesq did not start on the socket\n");
+    return;
+  }
+  p.Settle(500);
+
+  // Bank Receive into A: the key is the ENTER that chooses the letter.
+  std::string last = LastPatchName();
+  p.Keys("b");
+  p.Keys("r");
+  uint64_t sentBefore = proxy.FromProgram();
+  uint64_t synthBefore = proxy.FromSynth();
+  size_t mark = p.Mark();
+  double cpu0 = ProcessCpu(p.pid());
+  Clock::time_point key = Clock::now();
+  p.Type("\r");
+  Clock::time_point firstByte{}, lastShown{};
+  bool shown = p.WaitFor(last, mark, 15000, &lastShown);
+  double cpu1 = ProcessCpu(p.pid());
+  bool sent = proxy.ProgramByteAt(sentBefore + 1, firstByte, 100);
+  double socketSpan = 0;
+  proxy.SynthSpan(synthBefore, kBankDump, socketSpan);
+  double receive = Since(key, lastShown);
+  p.Settle(500);
+
+  // Patch Transmit: P, T, and the ENTER that chooses the patch and sends it.
+  p.Keys("\x1b");
+  p.Keys("\x1b");
+  p.Keys("p");
+  p.Keys("t");
+  uint64_t before = proxy.FromProgram();
+  Clock::time_point tKey = Clock::now();
+  p.Type("\r");
+  Clock::time_point tFirst{}, tLast{};
+  bool tOk = proxy.ProgramByteAt(before + 1, tFirst, 2000) && proxy.ProgramByteAt(before + kPatchTransmit, tLast, 5000);
+  p.Settle(300);
+  p.Stop();
+
+  if (sent)
+    Row("first MIDI byte after the key (bank receive)", Fmt("%.4f s", Since(key, firstByte)), "0", "<= 0.005 s");
+  if (tOk) {
+    Row("first MIDI byte after the key (patch transmit)", Fmt("%.4f s", Since(tKey, tFirst)), "0", "<= 0.005 s");
+    Row("Patch Transmit, key to done (218 bytes)", Fmt("%.3f s", Since(tKey, tLast)),
+        Fmt("%.3f s of wire", kPatchTransmit * kByteSeconds), "<= 0.080 s");
+  }
+  if (shown) {
+    Row("Bank Receive, key to patch 40 on screen", Fmt("%.3f s (x %.3f)", receive, receive / wire),
+        Fmt("%.3f s of wire, %.3f s socket", wire, socketSpan), "<= 1.01 x wire");
+    double share = 100 * (cpu1 - cpu0) / receive;
+    Row("vdesq CPU during the bank receive", Fmt("%.2f %% of a core", share),
+        Fmt("per byte %.2f %%, runs %.2f %%", 100 * perByte.cpu / perByte.wall, 100 * runs.cpu / runs.wall),
+        "<= 2 %");
+  } else {
+    std::printf("the bank receive never showed patch 40 (%s)\n", last.c_str());
+  }
+
+  // The same bank from the in-program synthesizer.
+  Program s;
+  if (s.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=sim"}) && s.WaitFor("MIDI Channel:")) {
+    s.Settle(500);
+    s.Keys("b");
+    s.Keys("r");
+    size_t m = s.Mark();
+    Clock::time_point k = Clock::now();
+    s.Type("\r");
+    Clock::time_point done{};
+    if (s.WaitFor(last, m, 15000, &done)) {
+      double t = Since(k, done);
+      Row("a bank from VDESQ_MIDI=sim", Fmt("%.3f s (x %.3f)", t, t / wire),
+          Fmt("%.3f s from the socket", receive), "<= 1.01 x wire");
+    }
+  }
+  if (!perByte.ok || !runs.ok) std::printf("(a plain receiver did not get the whole dump)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS]\n", argv[0]);
+    return 2;
+  }
+  char resolved[4096];
+  binDir = realpath(argv[1], resolved) ? resolved : argv[1];
+  if (argc > 2) idleSeconds = std::max(1, std::atoi(argv[2]));
+  char tmpl[] = "/tmp/vd-figures-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  workDir = tmpl;
+  signal(SIGPIPE, SIG_IGN);
+  TransferRows();
+  IdleRow();
+  std::string rm = "rm -rf '" + workDir + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}
