@@ -17,7 +17,7 @@ inline constexpr uint64_t kMpuVersionWaitUs = 100000;
 // answers at all answers within microseconds: a wait for an acknowledgement or the version, and
 // a wait for a card that has never answered, end after this long. A card that has answered and
 // reports itself busy is sending ahead of the wire, and gets the whole kMpuWaitUs.
-inline constexpr uint64_t kMpuAnswerUs = 2000;
+inline constexpr uint64_t kMpuAnswerUs = 1000;
 
 // The first interrupt controller.
 inline constexpr uint16_t kPicCommandPort = 0x20;
