@@ -31,6 +31,8 @@ void Push(uint8_t ch, uint8_t scan, uint8_t flags) {
   state.tail = next;
 }
 
+bool HasRoom() { return (state.tail + 1) % kBufferSize != state.head; }
+
 void Feed(const host::Input& key) {
   if (key.kind == host::Input::kKey) Push(key.ch, key.scan, key.flags);
 }
@@ -38,6 +40,7 @@ void Feed(const host::Input& key) {
 uint16_t ReadKeyWord() {
   machine::PollInput();
   while (Empty()) {
+    if (machine::HostHungUp()) throw machine::HostLost{};
     machine::Halt();
     machine::PollInput();
   }

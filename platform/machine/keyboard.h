@@ -12,7 +12,9 @@ inline constexpr int kBufferSize = 16;  // one place stays free, as in the BIOS 
 inline constexpr uint16_t kFlagsOffset = 0x17;
 
 // A key from the host: into the buffer (dropped when it is full), its modifiers into the flags.
+// The machine holds the host's keys back until HasRoom.
 void Feed(const host::Input& key);
+bool HasRoom();
 // Tests: puts a key straight into the buffer.
 void Push(uint8_t ch, uint8_t scan, uint8_t flags = 0);
 
@@ -24,7 +26,8 @@ void Int16(machine::Registers& r);
 bool KeyPressed();
 // Read key: waits; an extended key gives 0 and then its scan code at the next call.
 uint8_t ReadKey();
-// The BIOS word of the next key (waits); no 0-then-scan splitting.
+// The BIOS word of the next key (waits); no 0-then-scan splitting. Both throw machine::HostLost
+// when the host hung up and no key is left.
 uint16_t ReadKeyWord();
 uint8_t ShiftFlags();
 int Waiting();  // keys in the buffer

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -56,6 +57,9 @@ struct MachineState {
   uint8_t biosData[256] = {};
   host::Host* host = nullptr;
   bool hungUp = false;
+  // Keys from the host wait here and enter the BIOS buffer as it has room, so that a paste or
+  // fast type-ahead is not cut to what the buffer holds.
+  std::deque<host::Input> keys;
   bool waitingForInput = false;
   uint64_t inputWishAt = kNoDeadline;
   uint64_t presentDueAt = kNoDeadline;  // a present the host was not ready for falls due
@@ -139,9 +143,23 @@ bool DeliverInterrupts() {
   return ran;
 }
 
-// True when anything happened: work from another thread, an event, an interrupt.
+constexpr std::size_t kMaxQueuedKeys = 4096;
+
+// True when a key moved into the BIOS buffer.
+bool FeedKeys() {
+  bool fed = false;
+  while (!state.keys.empty() && keyboard::HasRoom()) {
+    keyboard::Feed(state.keys.front());
+    state.keys.pop_front();
+    fed = true;
+  }
+  return fed;
+}
+
+// True when anything happened: a key taken in, work from another thread, an event, an interrupt.
 bool ServiceChanged() {
-  bool changed = DrainInbox();
+  bool changed = FeedKeys();
+  changed = DrainInbox() || changed;
   changed = RunDueEvents() || changed;
   changed = DeliverInterrupts() || changed;
   return changed;
@@ -150,12 +168,15 @@ bool ServiceChanged() {
 void Dispatch(const std::vector<host::Input>& inputs) {
   for (const host::Input& in : inputs) {
     switch (in.kind) {
-      case host::Input::kKey: keyboard::Feed(in); break;
+      case host::Input::kKey:
+        if (state.keys.size() < kMaxQueuedKeys) state.keys.push_back(in);
+        break;
       case host::Input::kMouse: mouse::Feed(in); break;
       case host::Input::kResize: Present(true); break;
       case host::Input::kHangUp: state.hungUp = true; break;
     }
   }
+  FeedKeys();
 }
 
 // Asks the host for input when it may have some. True when any came.
@@ -192,6 +213,7 @@ void PowerOn() {
   for (auto& b : state.biosData) b = 0;
   state.host = nullptr;
   state.hungUp = false;
+  state.keys.clear();
   state.waitingForInput = false;
   state.inputWishAt = kNoDeadline;
   state.presentDueAt = kNoDeadline;
@@ -438,6 +460,7 @@ void Present(bool force) {
 }
 
 void PollInput() {
+  FeedKeys();
   Service();
   Present(false);
   host::Host* h = state.host;

@@ -99,6 +99,9 @@ uint64_t WaitDeadline();
 struct Stalled : std::runtime_error {
   Stalled() : std::runtime_error("the program waits for input that will never come") {}
 };
+// A key is awaited but the host hung up (the terminal went away or the program was told to
+// stop) and no key is left: nobody is there to answer.
+struct HostLost {};
 
 void Delay(unsigned milliseconds);
 

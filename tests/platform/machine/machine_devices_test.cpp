@@ -6,6 +6,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/mouse.h"
 #include "platform/machine/video.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -189,6 +190,48 @@ TEST_F(Devices, TheBufferHoldsFifteenKeysAndDropsTheRest) {
   EXPECT_EQ(keyboard::Waiting(), 15);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard::ReadKey(), 'a' + i);
   EXPECT_FALSE(keyboard::KeyPressed());
+}
+
+// A host that hands over a whole burst of keys at once, as a terminal does with a paste.
+class BurstHost : public host::Host {
+ public:
+  void Present(const host::Screen&, bool) override {}
+  int InputDescriptor() const override { return testsupport::QuietDescriptor(); }
+  bool InputWaiting() override { return !burst.empty(); }
+  void ReadInput(std::vector<host::Input>& out) override {
+    for (char c : burst) {
+      host::Input in{};
+      in.kind = host::Input::kKey;
+      in.ch = static_cast<uint8_t>(c);
+      out.push_back(in);
+    }
+    burst.clear();
+  }
+  std::string burst;
+};
+
+TEST(KeyBurst, EveryKeyOfABurstArrivesInOrderThroughTheFifteenKeyBuffer) {
+  machine::ResetForTests();
+  BurstHost host;
+  machine::SetHost(&host);
+  host.burst = "abcdefghijklmnopqrstuvwxyz0123456789";  // 36 keys in one read
+  std::string got;
+  EXPECT_TRUE(keyboard::KeyPressed());
+  EXPECT_EQ(keyboard::Waiting(), 15) << "the BIOS buffer holds what it always held";
+  while (keyboard::KeyPressed()) got += static_cast<char>(keyboard::ReadKey());
+  EXPECT_EQ(got, "abcdefghijklmnopqrstuvwxyz0123456789");
+  // Keys waiting behind a full buffer come in as it is read through INT 16h as well.
+  host.burst = std::string(20, 'x');
+  machine::PollInput();
+  EXPECT_EQ(keyboard::Waiting(), 15);
+  int read = 0;
+  for (Registers r; r.ax = 0x0100, keyboard::Int16(r), !(r.flags & machine::kZeroFlag); ++read) {
+    r.ax = 0x0000;
+    keyboard::Int16(r);
+    EXPECT_EQ(r.ax & 0xFF, 'x');
+  }
+  EXPECT_EQ(read, 20);
+  machine::ResetForTests();
 }
 
 TEST_F(Devices, Int16CheckSetsZeroFlagOnlyWhenEmpty) {
