@@ -55,7 +55,10 @@ int main() {
   BringToFront(windows[1]);
   WriteInWindow(1, 6, "Brought to the front", static_cast<uint8_t>(windows[1]->textAttr | 0x08));
 
-  console::ReadKey();
+  try {
+    console::ReadKey();
+  } catch (const machine::HostLost&) {
+  }
   if (onTerminal) {
     SetCursorShape(screenState.cursorNormal);
     static host::Screen final;

@@ -140,15 +140,19 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName) {
   return true;
 }
 
+std::vector<uint8_t> BankFileImage(const Bank& bank) {
+  std::array<uint8_t, kBankDataSize> patchBytes;
+  for (std::size_t i = 0; i < kBankPatchCount; ++i)
+    std::memcpy(patchBytes.data() + i * patchSize, bank.patches[i].bytes, patchSize);
+  return WriteBankFile(
+      std::span<const uint8_t, kBankCommentSize>(reinterpret_cast<const uint8_t*>(bank.comment.ch), kBankCommentSize),
+      patchBytes);
+}
+
 bool SaveBankFile(BankLetter letter) {
   Bank* bank = BankAt(letter);
   if (!bank) return false;
-  std::array<uint8_t, kBankDataSize> patchBytes;
-  for (std::size_t i = 0; i < kBankPatchCount; ++i)
-    std::memcpy(patchBytes.data() + i * patchSize, bank->patches[i].bytes, patchSize);
-  std::vector<uint8_t> image = WriteBankFile(
-      std::span<const uint8_t, kBankCommentSize>(reinterpret_cast<const uint8_t*>(bank->comment.ch), kBankCommentSize),
-      patchBytes);
+  std::vector<uint8_t> image = BankFileImage(*bank);
 
   // The new file takes the old one's place only when every byte of it was written.
   uint16_t handle = 0, written = 0;

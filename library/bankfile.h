@@ -1,6 +1,8 @@
 #pragma once
 // Loading a bank from its bank file and saving it back.
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "library/banks.h"
 
@@ -9,6 +11,8 @@
 // system-exclusive dumps (.syx, formats/syx_bank.h): the bank then takes the file's name with
 // the extension .ESQ and counts as unsaved, so a Save writes a bank file beside the dump.
 bool LoadBankFile(BankLetter letter, std::string_view fileName);
+// The bytes of the bank's file: its comment (all 80 positions) and its patches as they stand.
+std::vector<uint8_t> BankFileImage(const Bank& bank);
 // Writes the bank to its fileName; true when the file is in place. A failed save leaves any
 // old file as it was, says "Error writing <name>..." and leaves the bank marked unsaved.
 bool SaveBankFile(BankLetter letter);

@@ -9,6 +9,7 @@
 #include "commands/bank_menu.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
+#include "library/rescue.h"
 #include "library/transfers.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
@@ -169,6 +170,7 @@ void StartServices() {
   }
   if (settings.backupBank) ReceiveBackupBank();
   if (shell.startupBank) LoadStartupBank();
+  ShowRescueFiles();
 }
 
 bool CloseBanks() {
@@ -222,18 +224,25 @@ void FatalErrorScreen() {
   console::WriteLn();
   console::WriteLn(std::string("Voxdesk: ESQ v") + kVersion);
   for (const char* line : kSignOff) console::WriteLn(line);
-  if (!shell.faultReported) return;
+  // Without a terminal (gone, or the program told to stop) nobody can be asked about unsaved
+  // banks: they are written to rescue files.
+  if (!shell.faultReported) {
+    if (machine::HostHungUp()) RescueBanks();
+    return;
+  }
 
   console::SetDirectVideo(false);
   console::WriteLn("AN ERROR HAS OCCURED. PLEASE SAVE ALL BANKS!");
   console::Write("Hit [SPACE] to continue...");
   try {
+    if (machine::HostHungUp()) throw HostGone{};
     WaitForSpace();
     // An abort pending from the moment of the fault would skip every question.
     abortRequested = false;
     CloseBanks();
   } catch (const RuntimeFault&) {
   } catch (const HostGone&) {
+    RescueBanks();  // the banks not closed yet
   }
   console::Window(1, 1, 79, 25);
   SetColour(0x07);

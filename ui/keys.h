@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/machine/machine.h"
+
 // Scan codes.
 inline constexpr uint16_t kScanShiftTab = 15;
 inline constexpr uint16_t kScanF1 = 59;
@@ -47,7 +49,7 @@ struct MouseState {
 extern MouseState mouseState;
 
 // The terminal went away while a key was awaited: nobody is left to answer.
-struct HostGone {};
+using HostGone = machine::HostLost;
 
 // `scan` in: the cursor request; out: the key's scan code (0 for ordinary characters).
 // Character 0 and scan 0 when abortRequested was raised.

@@ -30,7 +30,12 @@ int main(int argc, char** argv) {
   }
   host::UseRealClock();
   machine::SetHost(terminalHost.get());
-  int status = VdconfigMain();
+  int status = 1;
+  try {
+    status = VdconfigMain();
+  } catch (const machine::HostLost&) {
+    // The terminal went away or the program was told to stop: nothing was saved.
+  }
   // The last screen stays on the user's terminal, as it stayed on the PC's display.
   static host::Screen last;
   video::Snapshot(last);

@@ -44,6 +44,12 @@ void HeadlessHost::Key(uint8_t ch, uint8_t scan, uint8_t flags) {
   Queue(in);
 }
 
+void HeadlessHost::HangUp() {
+  host::Input in{};
+  in.kind = host::Input::kHangUp;
+  Queue(in);
+}
+
 void HeadlessHost::Type(std::string_view text) {
   for (char c : text) Key(static_cast<uint8_t>(c));
 }

@@ -57,6 +57,8 @@ class HeadlessHost : public host::Host {
   void Mouse(int column, int row, uint8_t buttons = 0);
   // Buttons down and up again at a cell.
   void Click(int column, int row, uint8_t buttons = host::kLeftButton);
+  // The terminal goes away (or the program is told to stop), as the next item.
+  void HangUp();
   // The next item comes on its own `ms` after the one before it was taken.
   void After(unsigned ms);
   std::size_t Pending() const { return queue_.size(); }

@@ -42,8 +42,10 @@ struct Restore {
   termios saved{};
   char text[256] = {};  // the bytes that turn our modes off
   size_t length = 0;
-  int resizeWrite = -1;  // the self-pipe SIGWINCH writes to
+  int resizeWrite = -1;  // the self-pipe SIGWINCH (and a stop signal) writes to
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t stopSignal = 0;  // SIGHUP or SIGTERM came: the program is to end
+  volatile sig_atomic_t lost = 0;        // a write to the terminal failed: it is gone
   struct sigaction previous[kFatalCount] = {};
   struct sigaction previousWinch = {};
   bool handlers = false;
@@ -63,7 +65,8 @@ void WriteAll(int fd, std::string_view bytes) {
         ::poll(&p, 1, 100);
         continue;
       }
-      return;  // the terminal is gone
+      restore.lost = 1;  // the terminal is gone
+      return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -83,6 +86,13 @@ void GiveBack() {
   ::tcsetattr(restore.fd, TCSADRAIN, &restore.saved);
 }
 
+void Wake() {
+  if (restore.resizeWrite >= 0) {
+    char b = 0;
+    [[maybe_unused]] ssize_t n = ::write(restore.resizeWrite, &b, 1);
+  }
+}
+
 void OnFatalSignal(int sig) {
   int saved = errno;
   GiveBack();
@@ -91,13 +101,26 @@ void OnFatalSignal(int sig) {
   ::raise(sig);
 }
 
+// A hang-up or a termination request: the terminal is given back at once and the program is
+// told, as by a hang-up, so that it ends on its own after keeping what would be lost. Further
+// hang-ups change nothing; a second SIGTERM ends the program at once.
+void OnStopSignal(int sig) {
+  int saved = errno;
+  if (restore.stopSignal == SIGTERM && sig == SIGTERM) {
+    GiveBack();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
+  if (!restore.stopSignal) restore.stopSignal = sig;
+  GiveBack();
+  Wake();
+  errno = saved;
+}
+
 void OnResize(int) {
   int saved = errno;
   restore.resized = 1;
-  if (restore.resizeWrite >= 0) {
-    char b = 0;
-    [[maybe_unused]] ssize_t n = ::write(restore.resizeWrite, &b, 1);
-  }
+  Wake();
   errno = saved;
 }
 
@@ -106,7 +129,14 @@ void InstallHandlers() {
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
   fatal.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &fatal, &restore.previous[i]);
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  for (int i = 0; i < kFatalCount; ++i) {
+    bool stops = kFatalSignals[i] == SIGHUP || kFatalSignals[i] == SIGTERM;
+    ::sigaction(kFatalSignals[i], stops ? &stop : &fatal, &restore.previous[i]);
+  }
   struct sigaction winch {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
@@ -182,6 +212,11 @@ class Terminal final : public host::Host {
     ::close(in_);
     ::close(out_);
     restore.open = false;
+    // A program stopped by a signal ends by it, once it has kept what it had to keep.
+    if (int sig = restore.stopSignal) {
+      ::signal(sig, SIG_DFL);
+      ::raise(sig);
+    }
   }
 
   bool Start() {
@@ -211,7 +246,7 @@ class Terminal final : public host::Host {
   void Present(const host::Screen& screen, bool force) override {
     last_ = screen;
     haveLast_ = true;
-    if (finished_ || suspended_) return;
+    if (finished_ || suspended_ || Gone()) return;
     if (pictureUp_) TakeDownPicture();
     // What is on the terminal already holds nothing back and asks for no later draw.
     if (!force && presented_ && screen == drawn_) {
@@ -236,7 +271,7 @@ class Terminal final : public host::Host {
     if (graphics_.mode == termgraphics::Mode::kBlocks || TooSmall()) return false;
     picture_ = picture;
     pictureUp_ = true;
-    if (finished_ || suspended_) return true;
+    if (finished_ || suspended_ || Gone()) return true;
     // An unchanged picture sends nothing and wants no later wake-up.
     if (!termgraphics::Changed(graphics_, picture)) {
       held_ = false;
@@ -281,6 +316,17 @@ class Terminal final : public host::Host {
     out.insert(out.end(), queued_.begin(), queued_.end());
     queued_.clear();
     if (finished_) return;
+    if (Gone()) {
+      // Told once; nothing more is read or shown.
+      if (!hungUp_) {
+        hungUp_ = true;
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, in_, nullptr);
+        host::Input in{};
+        in.kind = host::Input::kHangUp;
+        out.push_back(in);
+      }
+      return;
+    }
     char drain[64];
     while (::read(pipe_[0], drain, sizeof drain) > 0) {
     }
@@ -299,9 +345,11 @@ class Terminal final : public host::Host {
       }
     }
     if (suspended_) return;
+    std::size_t fresh = out.size();
     ReadBytes(out);
     Clock::time_point now = Clock::now();
     if (termkeys::Pending(decoder_) && ElapsedMs(lastByte_, now) >= kEscapeWaitMs) termkeys::Flush(decoder_, out);
+    DropUnseen(out, fresh);
     if (decoder_.cellWidth > 0 && pictureUp_) {
       termgraphics::SetCellSize(graphics_, decoder_.cellWidth, decoder_.cellHeight);
       if (!graphics_.valid && !held_) Draw(now);
@@ -310,7 +358,7 @@ class Terminal final : public host::Host {
   }
 
   void Bell() override {
-    if (!suspended_ && !finished_) WriteAll(out_, "\a");
+    if (!suspended_ && !finished_ && !Gone()) WriteAll(out_, "\a");
   }
 
   void Suspend() override {
@@ -321,7 +369,7 @@ class Terminal final : public host::Host {
   }
 
   void Resume() override {
-    if (!suspended_ || finished_) return;
+    if (!suspended_ || finished_ || Gone()) return;
     suspended_ = false;
     TakeForeground();
     TakeTerminal();
@@ -330,6 +378,12 @@ class Terminal final : public host::Host {
 
   void Finish(const host::Screen& screen) override {
     if (finished_) return;
+    if (Gone()) {
+      // Given back already (or nowhere to give back to): no closing screen.
+      finished_ = true;
+      RemoveHandlers();
+      return;
+    }
     std::string out = "\x1b[0m\x1b[2J\x1b[H";
     if (suspended_) out.clear();
     out.append(restore.text, restore.length);
@@ -342,6 +396,26 @@ class Terminal final : public host::Host {
   }
 
  private:
+  static bool Gone() { return restore.stopSignal || restore.lost; }
+
+  // While the too-small notice hides the screen, what is typed would act unseen: keys and mouse
+  // actions from `from` on are dropped, with a bell for the keys, all but Ctrl-\ (Ctrl-ESC),
+  // which still abandons what runs.
+  void DropUnseen(std::vector<host::Input>& out, std::size_t from) {
+    if (!TooSmall()) return;
+    bool keyDropped = false;
+    std::size_t kept = from;
+    for (std::size_t i = from; i < out.size(); ++i) {
+      const host::Input& in = out[i];
+      bool abandon = in.kind == host::Input::kKey && in.ch == 27 && (in.flags & host::kCtrl);
+      if (in.kind == host::Input::kKey && !abandon) keyDropped = true;
+      if (in.kind == host::Input::kMouse || (in.kind == host::Input::kKey && !abandon)) continue;
+      out[kept++] = in;
+    }
+    out.resize(kept);
+    if (keyDropped) WriteAll(out_, "\a");
+  }
+
   // Raw mode, the alternate screen, mouse reports and the keyboard protocol.
   void TakeTerminal() {
     termios raw = RawMode(restore.saved);

@@ -3,6 +3,8 @@
 
 #include "formats/bank_file.h"
 #include "library/bank_windows.h"
+#include "library/bankfile.h"
+#include "platform/machine/fault.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shelltest {
@@ -180,6 +182,110 @@ TEST_F(Startup, AnUnhandledFaultWarnsOffersToSaveAndReports) {
   EXPECT_EQ(Text(1, 6, 16), "Error Code: 201 ");
   EXPECT_EQ(Text(1, 7, 22), "Error Addr: 0012:0034 ");
   EXPECT_FALSE(shell.faultReported) << "cleared for the run time";
+}
+
+// ---- Rescue of unsaved banks when nobody is left to ask ----
+
+class Rescue : public ShellTest {
+ protected:
+  // Bank A made, then changed (comment and a patch) without a save; bank B made and left
+  // as it came. `expected` gets bank A's bytes as they stood.
+  void TwoBanksOneChanged(std::vector<uint8_t>& expected) {
+    host.After(10);
+    host.Type("bn\r");  // bank A
+    host.After(10);
+    host.Key(kEsc);
+    host.Key(kEsc);
+    host.After(10);
+    host.Type("bn\r");  // bank B
+    host.After(10);
+    host.Key(kEsc);
+    host.Key(kEsc);
+    machine::PostEvent(80000, [&expected] {
+      Bank* a = BankAt('A');
+      ASSERT_NE(a, nullptr);
+      a->comment = "CHANGED AND NEVER SAVED";
+      a->patches[7].bytes[20] = 0x5A;
+      a->saved = 0;
+      expected = BankFileImage(*a);
+    });
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
+    return names;
+  }
+};
+
+TEST_F(Rescue, AHangUpWritesEachUnsavedBankToANewFileAndTouchesNothingElse) {
+  dir.Write("RESCUE_A.ESQ", std::string("an older rescue"));
+  dir.Write("RESC01_A.ESQ", std::string("and another"));
+  std::vector<uint8_t> expected;
+  TwoBanksOneChanged(expected);
+  host.After(100);
+  host.HangUp();
+  VdesqMain(0, nullptr);
+  ASSERT_EQ(expected.size(), 4161u);
+  EXPECT_EQ(dir.Read("RESC02_A.ESQ"), expected);
+  EXPECT_EQ(dir.Read("RESCUE_A.ESQ"), std::vector<uint8_t>({'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'r',
+                                                           'e', 's', 'c', 'u', 'e'}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"RESCUE_A.ESQ", "RESC01_A.ESQ", "RESC02_A.ESQ"}))
+      << "bank B was unchanged; nothing else is written";
+}
+
+TEST_F(Rescue, AFaultWithNoTerminalLeftRescuesInsteadOfAsking) {
+  std::vector<uint8_t> expected;
+  TwoBanksOneChanged(expected);
+  machine::PostEvent(90000, [] { RaiseFault(201, 0x12, 0x34); });
+  host.After(100);
+  host.HangUp();  // instead of the space the warning asks for
+  VdesqMain(0, nullptr);
+  EXPECT_EQ(dir.Read("RESCUE_A.ESQ"), expected);
+  EXPECT_EQ(Files(), std::set<std::string>{"RESCUE_A.ESQ"});
+  EXPECT_EQ(Text(1, 6, 16), "Error Code: 201 ") << "the report is still made";
+}
+
+TEST_F(Rescue, QuitStaysAsItWas) {
+  std::vector<uint8_t> expected;
+  TwoBanksOneChanged(expected);
+  host.After(100);
+  host.Type("qn");  // not saved, leave anyway
+  EXPECT_EQ(VdesqMain(0, nullptr), 0);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(Rescue, TheNextStartSaysWhichRescueFilesThereAre) {
+  const struct {
+    std::vector<const char*> files;
+    const char* message;  // "" for none
+  } cases[] = {
+      {{}, ""},
+      {{"RESCUE_A.ESQ"}, "Unsaved banks were rescued to RESCUE_A.ESQ."},
+      {{"RESCUE_A.ESQ", "RESC01_B.ESQ", "NOTES.ESQ", "RESCUE.ESQ", "RESCUEXA.ESQ"},
+       "Unsaved banks were rescued to RESC01_B.ESQ, RESCUE_A.ESQ."},
+      {{"RESCUE_A.ESQ", "RESCUE_B.ESQ", "RESCUE_C.ESQ", "RESCUE_D.ESQ", "RESCUE_E.ESQ"},
+       "Unsaved banks were rescued to RESCUE_A.ESQ, RESCUE_B.ESQ and 3 more."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+    for (const char* f : c.files) dir.Write(f, std::string("x"));
+    machine::ResetForTests();
+    machine::SetHost(&host);
+    std::string shown;
+    machine::PostEvent(5000, [&] { shown = Text(2, 1, 78); });
+    host.After(10);
+    if (*c.message) host.Key(kEnter);  // the notice waits for a key
+    host.After(10);
+    host.Type("q");
+    EXPECT_EQ(VdesqMain(0, nullptr), 0);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (*c.message) {
+      EXPECT_EQ(shown, c.message);
+    } else {
+      EXPECT_EQ(shown.find("rescued"), std::string::npos) << shown;
+    }
+  }
 }
 
 }  // namespace

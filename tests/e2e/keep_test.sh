@@ -1,0 +1,146 @@
+#!/bin/sh
+# Nothing typed or changed is lost: vdesq in tmux with a bank loaded and sorted but not saved,
+# then its pane killed (a hang-up) or the program sent SIGTERM: the bank is in a rescue file,
+# byte for byte what a save would have written, a second rescue never overwrites the first,
+# the loaded file is untouched, and the next start names the rescue files. A burst of 36 keys
+# at the Bank Save prompt and at a vdconfig prompt arrives whole. Keys typed while the window
+# is too small run nothing.
+# Usage: keep_test.sh VDESQ VDCONFIG. Exits 77 (skipped) without tmux.
+set -u
+vdesq=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+vdconfig=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+name=keep
+. "$(dirname "$0")/lib.sh"
+mkdir -p "$work/run"
+
+# A bank file whose patches are named P00040 ... P00001, so that sorting changes it.
+{
+  printf '\377'
+  printf '%80s' 'A BANK TO SORT'
+  p=40
+  while [ $p -ge 1 ]; do
+    printf 'P%05d' $p
+    head -c 96 /dev/zero
+    p=$((p - 1))
+  done
+} > "$work/run/HITS.ESQ"
+cp "$work/run/HITS.ESQ" "$work/original"
+
+# vdesq in $work/run; its process id in $work/pid (the shell becomes the program).
+start() {
+  fresh_server
+  rm -f "$work/rc" "$work/pid"
+  tm new-session -d -x 80 -y 25 -s e2e -c "$work/run" \
+    "env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c 'echo \$\$ > $work/pid; exec \"$1\" $2'"
+  tm set-option -t e2e -g escape-time 10 >/dev/null
+}
+
+# Bank A loaded from HITS.ESQ and sorted A to Z: changed, not saved.
+load_and_sort() {
+  start "$vdesq" /L:HITS
+  # Rescue files made by the runs before are named at every start.
+  wait_for "Hit any key to continue\| MIDI Channel:" || fail "vdesq started"
+  if grep -q "Unsaved banks were rescued" "$work/screen"; then keys Enter; fi
+  wait_for " MIDI Channel:" || fail "vdesq's idle state"
+  keys b
+  keys o
+  wait_for "Ascending  Descending" || fail "the sort menu"
+  keys a
+  keys Escape
+  keys Escape
+  wait_for "Hit \[ENTER\] for menu" || fail "back in the idle state after sorting"
+}
+
+# Waits (up to 10 s) for the program to be gone.
+wait_gone() {
+  i=0
+  while [ $i -lt 100 ] && kill -0 "$(cat "$work/pid")" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
+  ! kill -0 "$(cat "$work/pid")" 2>/dev/null
+}
+
+# What a save of the sorted bank writes, for comparison.
+load_and_sort
+keys b
+keys Right Right Right Right Right Right Right Right Right Right Right
+wait_for "◄══MORE  Receive  Save  Transmit" || fail "bank menu page 2"
+keys s
+wait_for " Bank to save \[A\]:" || fail "the save prompt"
+tm send-keys -t e2e -l SORTED
+keys Enter
+i=0
+while [ $i -lt 100 ] && [ ! -s "$work/run/SORTED.ESQ" ]; do sleep 0.1; i=$((i + 1)); done
+mv "$work/run/SORTED.ESQ" "$work/sorted" || fail "the comparison save"
+keys Escape
+keys Escape
+keys q
+wait_gone || fail "vdesq did not end after the comparison save"
+
+# A hang-up: the pane is killed.
+load_and_sort
+tm kill-server
+wait_gone || fail "vdesq did not end after the hang-up"
+cmp -s "$work/sorted" "$work/run/RESCUE_A.ESQ" || fail "RESCUE_A.ESQ is not the bank as it stood"
+cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed"
+
+# SIGTERM: a second rescue, beside the first.
+cp "$work/run/RESCUE_A.ESQ" "$work/first"
+load_and_sort
+kill -TERM "$(cat "$work/pid")"
+wait_gone || fail "vdesq did not end after SIGTERM"
+cmp -s "$work/sorted" "$work/run/RESC01_A.ESQ" || fail "RESC01_A.ESQ is not the bank as it stood"
+cmp -s "$work/first" "$work/run/RESCUE_A.ESQ" || fail "the first rescue file changed"
+cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed after SIGTERM"
+[ "$(ls -A "$work/run" | tr '\n' ' ')" = "HITS.ESQ RESC01_A.ESQ RESCUE_A.ESQ " ] ||
+  fail "other files: $(ls -A "$work/run")"
+
+# The next start names them; then a burst of 36 keys at the Bank Save prompt.
+start "$vdesq" ""
+wait_for "Unsaved banks were rescued to RESC01_A.ESQ, RESCUE_A.ESQ\." || fail "the start-up notice"
+keys Enter
+wait_for " MIDI Channel:" || fail "the idle state after the notice"
+keys b n Enter
+wait_for "\[ A \]" || fail "bank A"
+keys Escape
+keys Escape
+keys b
+keys Right Right Right Right Right Right Right Right Right Right Right
+keys s
+wait_for " Bank to save \[A\]:" || fail "the save prompt for the burst"
+tm send-keys -t e2e -l 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'
+wait_for " Bank to save \[A\]: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" || fail "the burst at the save prompt"
+keys Escape
+keys Escape
+keys Escape
+
+# Shrunk to 70 x 20: the notice is up and keys run nothing (B N ENTER would make a bank, Q quit).
+tm resize-window -t e2e -x 70 -y 20
+wait_for "80" || fail "the too-small notice"
+keys b n Enter
+keys q
+tm resize-window -t e2e -x 80 -y 25
+wait_for " MIDI Channel:" || fail "the screen after the window grew"
+grep -q "\[ B \]" "$work/screen" && fail "keys typed while the notice was up made a bank"
+kill -0 "$(cat "$work/pid")" 2>/dev/null || fail "keys typed while the notice was up quit the program"
+keys q
+wait_gone || fail "vdesq did not end"
+
+# vdconfig: the same burst as a directory.
+fresh_server
+rm -f "$work/rc"
+mkdir "$work/c"
+tm new-session -d -x 80 -y 25 -s e2e -c "$work/c" \
+  "env TERM=tmux-256color COLORTERM= VDESQ_DRIVE_C='$work/c' sh -c '\"$vdconfig\"; echo \$? > $work/rc; sleep 60'"
+tm set-option -t e2e -g escape-time 10 >/dev/null
+wait_for "^Which do you wish to change (Q to quit)?" || fail "vdconfig's question"
+tm send-keys -t e2e 3 Enter
+wait_for "^Bank file subdirectory =" || fail "the bank directory prompt"
+tm send-keys -t e2e -l 'C:\ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567'
+tm send-keys -t e2e Enter
+wait_for '^ 3\. Bank file subdirectory  = C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567\\$' || fail "the burst in vdconfig"
+tm send-keys -t e2e BSpace q Enter
+wait_for "Save changes" || fail "vdconfig's save question"
+tm send-keys -t e2e n
+wait_file "$work/rc" || fail "vdconfig did not end"
+
+[ $failures -eq 0 ] && echo "all checks passed"
+[ $failures -eq 0 ]
