@@ -1,5 +1,6 @@
 #include "library/bankfile.h"
 
+#include <array>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -44,6 +45,22 @@ bool FileTimeStamp(Str70 name, uint32_t& stamp, DosResult& failure) {
   return true;
 }
 
+// What a file gave, put into the bank under `bankName` and shown; the bank takes the time stamp
+// of the file it was read from.
+void TakeIntoBank(BankLetter letter, const Str70& readFrom, const Str70& bankName, const uint8_t* comment,
+                  const uint8_t* patches, uint8_t saved) {
+  Bank* bank = BankAt(letter);
+  bank->fileName = bankName;
+  std::memcpy(bank->comment.ch, comment, kBankCommentSize);
+  bank->comment.len = kLoadedCommentLength;
+  for (std::size_t i = 0; i < kBankPatchCount; ++i)
+    std::memcpy(bank->patches[i].bytes, patches + i * patchSize, patchSize);
+  bank->saved = saved;
+  ShowBank(letter);
+  DosResult failure = 0;
+  if (!FileTimeStamp(readFrom, bank->timeStamp, failure)) RaiseFault(DosCode(failure), kBankFileModule, __LINE__);
+}
+
 // The name a bank read from a dump is saved under: the dump's name with the extension .ESQ, so
 // a Save writes a bank file and never over the dump.
 Str70 BankNameOfDump(const Str70& dumpName) {
@@ -61,21 +78,14 @@ Str70 BankNameOfDump(const Str70& dumpName) {
 // dumps into patches 1 onwards (the rest blank). The bank counts as unsaved: it has no bank
 // file yet.
 bool TakeDumpBank(BankLetter letter, const Str70& name, const std::vector<uint8_t>& dump) {
-  Bank* bank = BankAt(letter);
   SyxBank syx;
   if (dump.size() > kSyxReadLimit || !ReadSyxBank(dump, syx).ok()) {
     FileMessage("", name, " is not in the proper format.");
     return false;
   }
-  bank->fileName = BankNameOfDump(name);
-  std::memset(bank->comment.ch, ' ', kBankCommentSize);
-  bank->comment.len = kLoadedCommentLength;
-  for (std::size_t i = 0; i < kBankPatchCount; ++i)
-    std::memcpy(bank->patches[i].bytes, syx.patches.data() + i * patchSize, patchSize);
-  bank->saved = 0;
-  ShowBank(letter);
-  DosResult failure = 0;
-  if (!FileTimeStamp(name, bank->timeStamp, failure)) RaiseFault(DosCode(failure), kBankFileModule, __LINE__);
+  std::array<uint8_t, kBankCommentSize> blank;
+  blank.fill(' ');
+  TakeIntoBank(letter, name, BankNameOfDump(name), blank.data(), syx.patches.data(), 0);
   return true;
 }
 
@@ -128,15 +138,7 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName) {
     FileMessage("", name, read.verdict == Verdict::kIsSequence ? " is a sequence, not a bank." : " is not in the proper format.");
     return false;
   }
-  bank->fileName = name;
-  std::memcpy(bank->comment.ch, parts.comment.data(), kBankCommentSize);
-  bank->comment.len = kLoadedCommentLength;
-  for (std::size_t i = 0; i < kBankPatchCount; ++i)
-    std::memcpy(bank->patches[i].bytes, parts.patches.data() + i * patchSize, patchSize);
-  bank->saved = 1;
-  ShowBank(letter);
-  DosResult failure = 0;
-  if (!FileTimeStamp(name, bank->timeStamp, failure)) RaiseFault(DosCode(failure), kBankFileModule, __LINE__);
+  TakeIntoBank(letter, name, name, parts.comment.data(), parts.patches.data(), 1);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with address and undefined-behaviour sanitizers) and runs
-# the whole test suite in both builds; then builds the programs once more as a Release build
+# the whole test suite in both builds; then builds the programs as Release builds with GCC and
 # with clang. Warnings are errors here (VD_WERROR), and a build that finds no tests fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,11 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error --timeout 600 -j "$jobs"
 
-# The programs as a user's Release build makes them, with the other compiler.
-cmake -S . -B build-clang-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
-  -DVD_WERROR=ON -DVD_SANITIZE=OFF -DVD_TESTS=OFF -DVD_FUZZ=OFF
-cmake --build build-clang-release -j "$jobs"
+# The programs as a user's Release build makes them (-O3), with both compilers: their
+# optimizers warn about things the plain build never sees.
+for pair in gcc:g++ clang:clang++; do
+  dir=build-release-${pair%%:*} compiler=${pair#*:}
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" \
+    -DVD_WERROR=ON -DVD_SANITIZE=OFF -DVD_TESTS=OFF -DVD_FUZZ=OFF
+  cmake --build "$dir" -j "$jobs"
+done

@@ -113,8 +113,14 @@ std::optional<AlsaName> ParseAlsaName(std::string_view text, std::size_t& used) 
 }
 
 std::string AlsaNameText(const AlsaName& name) {
-  std::string text = "hw:" + std::to_string(name.card) + "," + std::to_string(name.device);
-  if (name.subdevice >= 0) text += "," + std::to_string(name.subdevice);
+  std::string text = "hw:";
+  text += std::to_string(name.card);
+  text += ',';
+  text += std::to_string(name.device);
+  if (name.subdevice >= 0) {
+    text += ',';
+    text += std::to_string(name.subdevice);
+  }
   return text;
 }
 
