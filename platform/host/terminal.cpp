@@ -337,9 +337,10 @@ class Terminal final : public host::Host {
       out.push_back(in);
       if (!suspended_) {
         MeasureSize();
-        if (pictureUp_ && graphics_.mode != termgraphics::Mode::kText) {
+        if (pictureUp_) {
           graphics_.valid = false;
-          WriteAll(out_, "\x1b[16t");  // the font may have changed with the window
+          // The font may have changed with the window.
+          if (graphics_.mode != termgraphics::Mode::kText) WriteAll(out_, "\x1b[16t");
         }
         if (haveLast_ || pictureUp_) Draw(Clock::now());
       }
@@ -447,7 +448,13 @@ class Terminal final : public host::Host {
   // answers; a terminal with the kitty protocol answers the first before the second.
   void Query() {
     // Then whether it shows kitty graphics and its cell size in pixels.
-    std::string query = linuxConsole_ ? "\x1b[c" : std::string("\x1b[?u") + kitty::kQuery + "\x1b[16t\x1b[c";
+    // tmux and GNU screen take the kitty query for a title (and show no images anyway).
+    const char* term = std::getenv("TERM");
+    std::string_view name = term ? term : "";
+    bool multiplexer = std::getenv("TMUX") || name.rfind("screen", 0) == 0 || name.rfind("tmux", 0) == 0;
+    std::string query = linuxConsole_ ? "\x1b[c"
+                        : multiplexer ? "\x1b[?u\x1b[16t\x1b[c"
+                                      : std::string("\x1b[?u") + kitty::kQuery + "\x1b[16t\x1b[c";
     WriteAll(out_, query);
     Clock::time_point start = Clock::now();
     while (!decoder_.sawAttributes) {

@@ -22,6 +22,9 @@ tm new-session -d -x 80 -y 25 -s e2e \
 tm set-option -t e2e -g escape-time 10 >/dev/null
 
 wait_for " MIDI Channel:  1" || fail "the idle status lines never appeared"
+# The start-up queries leave tmux's pane title alone.
+title=$(tm display -p -t e2e '#{pane_title}')
+case "$title" in *Gi=*|*f=24*) fail "the pane title became: $title" ;; esac
 keys p g
 wait_for "Select patch to graph" || fail "the patch selector"
 tm capture-pane -e -p -t e2e | sed -n '3,25p' > "$work/before"

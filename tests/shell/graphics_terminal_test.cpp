@@ -47,6 +47,7 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
     ::setenv("VDESQ_MIDI", "sim", 1);
     ::setenv("TERM", "xterm-256color", 1);
     ::unsetenv("VDESQ_GRAPHICS");
+    ::unsetenv("TMUX");  // the test's own terminal is not the program's
     // The queries end with the device attributes; the answers come before anything else.
     auto run = testsupport::RunProgramInTerminal(
         VDESQ_PATH, {"/L:HITS"}, dir.path(),
