@@ -96,7 +96,13 @@ void PresentImage(Presenter& p, const host::Picture& picture, std::string& out) 
   if (p.mode == Mode::kSixel) {
     // Images start at the top left corner (sixel display mode); a part is sent as an image
     // whose rows and columns before it are left empty.
-    if (all) out += "\x1b[?25l\x1b[?80h\x1b[2J";
+    // Cleared in the picture's background colour: xterm draws no band that starts in the last
+    // row of a window that does not scroll, so there the foot of the picture stays as cleared.
+    if (all) {
+      out += "\x1b[?25l\x1b[?80h\x1b[0;";
+      termrender::AppendColour(out, picture.background, true, p.colours);
+      out += "m\x1b[2J";
+    }
     y0 -= y0 % 6;
     out += "\x1b[H";
     sixel::Encode(image, x0, y0, x1 - x0 + 1, y1 - y0 + 1, out);

@@ -37,7 +37,7 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
                                  "\x1b_Ga=T,f=24,o=z,q=2,C=1,p=1,i=1,s=800,v=500,z=0,", "\x1b_Gq=2,m=0;", ",i=2,",
                                  "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
                           Answer{"sixel", "\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c",
-                                 "\x1b[?80h\x1b[2J\x1b[H\x1bP0;1;0q\"1;1;480;325", "#15;2;100;100;100", "\x1bP",
+                                 "\x1b[?80h\x1b[0;48;5;19m\x1b[2J\x1b[H\x1bP0;1;0q\"1;1;480;325", "#15;2;100;100;100", "\x1bP",
                                  "\x1b[?80l"},
                           Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", ""}}) {
     SCOPED_TRACE(a.name);

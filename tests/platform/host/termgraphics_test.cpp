@@ -316,7 +316,7 @@ TEST_F(TermGraphics, SixelsDecodeToTheFramebufferFirstAndAfterAChange) {
     std::string first;
     termgraphics::Present(p, Current(), first);
     // Sixel display mode (images at the top left, no scrolling), the cursor hidden, cleared.
-    EXPECT_EQ(first.rfind("\x1b[?25l\x1b[?80h\x1b[2J\x1b[H\x1bP", 0), 0u);
+    EXPECT_EQ(first.rfind("\x1b[?25l\x1b[?80h\x1b[0;44m\x1b[2J\x1b[H\x1bP", 0), 0u);
     Canvas screen(80 * size.width, 25 * size.height);
     bool ok = true;
     DecodeSixels(first, screen, ok);
