@@ -72,6 +72,13 @@ void WaitForSpace() {
   }
 }
 
+// Nobody is left to ask: a macro being recorded keeps the keys recorded so far, and unsaved
+// banks go to rescue files.
+void KeepWhatWouldBeLost() {
+  if (macroState.recording) CloseAllMacroLevels();
+  RescueBanks();
+}
+
 }  // namespace
 
 // The help file: in the program directory of the configuration, else beside the program's own
@@ -227,7 +234,7 @@ void FatalErrorScreen() {
   // Without a terminal (gone, or the program told to stop) nobody can be asked about unsaved
   // banks: they are written to rescue files.
   if (!shell.faultReported) {
-    if (machine::HostHungUp()) RescueBanks();
+    if (machine::HostHungUp()) KeepWhatWouldBeLost();
     return;
   }
 
@@ -242,7 +249,7 @@ void FatalErrorScreen() {
     CloseBanks();
   } catch (const RuntimeFault&) {
   } catch (const HostGone&) {
-    RescueBanks();  // the banks not closed yet
+    KeepWhatWouldBeLost();  // the banks not closed yet
   }
   console::Window(1, 1, 79, 25);
   SetColour(0x07);

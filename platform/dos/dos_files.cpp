@@ -1,5 +1,6 @@
 // Files by handle: create, open, read, write, seek, close; delete, rename, attributes.
 #include <errno.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -166,8 +167,20 @@ Error OpenReplacement(const char* name, uint8_t attributes, bool keepOld, uint16
 // Puts a complete replacement in its place: over the old file, or (keepOld) only where none is.
 Error PutInPlace(const OpenFile& file) {
   if (file.keepOld) {
-    if (::link(file.tempPath.c_str(), file.targetPath.c_str()) != 0) return ErrorFromErrno(errno, true);
-    ::unlink(file.tempPath.c_str());
+    const char* from = file.tempPath.c_str();
+    const char* to = file.targetPath.c_str();
+    if (::link(from, to) == 0) {
+      ::unlink(from);
+      return kOk;
+    }
+    if (errno == EEXIST) return kFileExists;
+    // A file system without hard links (FAT): a rename that must not replace, else a rename
+    // where nothing stands just now.
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return kOk;
+    if (errno == EEXIST) return kFileExists;
+    struct stat st;
+    if (::lstat(to, &st) == 0) return kFileExists;
+    if (::rename(from, to) != 0) return ErrorFromErrno(errno, true);
     return kOk;
   }
   // What stands there now must still be a file that may be replaced.

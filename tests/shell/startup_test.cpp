@@ -245,6 +245,20 @@ TEST_F(Rescue, AFaultWithNoTerminalLeftRescuesInsteadOfAsking) {
   EXPECT_EQ(Text(1, 6, 16), "Error Code: 201 ") << "the report is still made";
 }
 
+TEST_F(Rescue, AMacroBeingRecordedKeepsWhatWasRecorded) {
+  host.After(10);
+  host.Type("mrtest\r");
+  host.After(10);
+  host.Type("bn\r");
+  host.After(10);
+  host.Key(kEsc);
+  host.After(100);
+  host.HangUp();
+  VdesqMain(0, nullptr);
+  EXPECT_EQ(dir.Read("TEST.VDM"), std::vector<uint8_t>({'b', 'n', '\r', 27}));
+  EXPECT_EQ(Files(), std::set<std::string>{"TEST.VDM"}) << "no temporary left, bank A unchanged";
+}
+
 TEST_F(Rescue, QuitStaysAsItWas) {
   std::vector<uint8_t> expected;
   TwoBanksOneChanged(expected);

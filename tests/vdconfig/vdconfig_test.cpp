@@ -311,6 +311,37 @@ TEST_F(Vdconfig, LineBreaksAndEndMarksTypedIntoATextStayOutOfTheFile) {
   EXPECT_TRUE(FileIs(want));
 }
 
+// Directories are stored under their full Linux names, in their own case, so that the file
+// means the same directories in every run; the case typed picks between names that differ
+// only in case.
+TEST_F(Vdconfig, DirectoriesAreStoredUnderTheirFullNames) {
+  fs::create_directories(dir.path() / "Case");
+  fs::create_directories(dir.path() / "CASE");
+  fs::create_directories(dir.path() / "My Long Banks" / "old");
+  std::string deep = std::string(50, 'd');  // C:\ + 50 + \ leaves no room for a file name
+  fs::create_directories(dir.path() / deep / "Sub Dir");
+  const struct {
+    std::string typed;
+    std::string stored;
+  } cases[] = {
+      {"c:\\case", "C:\\CASE\\"},   // no exact match: the first in byte order
+      {"C:\\Case", "C:\\Case\\"},   // as typed
+      {"c:\\mylo~ccp\\OLD", "C:\\My Long Banks\\old\\"},
+      {"C:\\my long banks\\new", "C:\\My Long Banks\\NEW\\"},
+      {"banks", "BANKS\\"},
+      {"C:\\" + deep + "\\sub dir", "C:\\" + std::string(50, 'D') + "\\SUB DIR\\"},  // as typed, upper-cased
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    fs::remove(dir.path() / "VDESQ.CNF");
+    SetUp();
+    Run("3\r" + c.typed + "\r0\rY");
+    FileLines want = kDefaultFile;
+    want[2] = c.stored;
+    EXPECT_TRUE(FileIs(want)) << std::string(dir.Read("VDESQ.CNF").begin(), dir.Read("VDESQ.CNF").end());
+  }
+}
+
 TEST_F(Vdconfig, ADirectoryWithoutRoomForItsBackslashIsRefused) {
   std::string longest(69, 'A');
   std::string tooLong(70, 'B');
