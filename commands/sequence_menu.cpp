@@ -1,5 +1,7 @@
 #include "commands/sequence_menu.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
@@ -7,6 +9,7 @@
 #include "formats/sequence_file.h"
 #include "library/transfers.h"
 #include "midi/midi.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/console.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr uint16_t kReadChunk = 32768;
-constexpr std::size_t kWriteChunk = 4096;
+constexpr uint16_t kWriteChunk = 32768;
 
 void FileMessage(std::string_view before, std::string_view name, std::string_view after) {
   Str80 text;
@@ -26,36 +29,6 @@ void FileMessage(std::string_view before, std::string_view name, std::string_vie
   text += name;
   text += after;
   ShowError(text);
-}
-
-// The bytes for the file, written a chunk at a time. A write that fails is reported once.
-struct SequenceWriter {
-  uint16_t handle = 0;
-  Str70 name;
-  std::vector<uint8_t> pending;
-  bool failed = false;
-
-  void Flush() {
-    if (failed || pending.empty()) return;
-    uint16_t written = 0;
-    if (WriteFile(handle, static_cast<uint16_t>(pending.size()), pending.data(), written) != 0 ||
-        written != pending.size()) {
-      failed = true;
-      FileMessage("Error writing ", name, "...");
-    }
-    pending.clear();
-  }
-  void Put(uint8_t byte) {
-    pending.push_back(byte);
-    if (pending.size() >= kWriteChunk) Flush();
-  }
-};
-
-// A time-out in the receive: reported, the flag cleared; true when it happened.
-bool TimedOut() {
-  if (!midiTimedOut) return false;
-  MidiTimeoutReport();
-  return true;
 }
 
 const SequenceMessages* MessagesFor(uint8_t kind) {
@@ -79,6 +52,21 @@ Str70 SequenceFileName(std::string_view name, bool allSequences) {
   return result;
 }
 
+// The file image, written through a replacement: the old file (if any) stays until the end,
+// and is replaced only when the receive has something to put there. False when it could not
+// be written (reported).
+bool WriteSequenceFile(uint16_t handle, const Str70& name, const std::vector<uint8_t>& image) {
+  bool ok = true;
+  for (std::size_t at = 0; at < image.size() && ok; at += kWriteChunk) {
+    uint16_t part = static_cast<uint16_t>(std::min<std::size_t>(kWriteChunk, image.size() - at));
+    uint16_t written = 0;
+    ok = WriteFile(handle, part, image.data() + at, written) == 0 && written == part;
+  }
+  ok = CloseFile(handle) == 0 && ok;
+  if (!ok) FileMessage("Error writing ", name, "...");
+  return ok;
+}
+
 void ReceiveSequences(uint8_t number, std::string_view name) {
   bool all = number == 0;
   ClearTopLines(colours.status);
@@ -89,53 +77,63 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
   MidiPrepare();
   SendKeyCodes(KeyCodeUse::kSequencer);
 
-  SequenceWriter file;
-  file.name = SequenceFileName(name, all);
-  if (OpenFile(file.name, file.handle, kCreateMode, 0) != 0) {
-    FileMessage("Error creating ", file.name, "...");
+  Str70 fileName = SequenceFileName(name, all);
+  uint16_t handle = 0;
+  if (dos::CreateReplacement(fileName.c_str(), 0, handle) != dos::kOk) {
+    FileMessage("Error creating ", fileName, "...");
     SendKeyCodes(KeyCodeUse::kSequencer);
     return;
   }
   SequenceKind kind = SequenceKindFor(all, settings.synthModel);
-  file.Put(kind.kind);
-  for (std::size_t i = 0; i < kSequenceHeaderSize; ++i) file.Put(0);
+  const SequenceMessages* messages = MessagesFor(kind.kind);
+  std::vector<uint8_t> image(kSequenceDataOffset, 0);
+  image[0] = kind.kind;
 
-  SendSysexHeader();
-  MidiSend(kind.requestType);
-  MidiSend(kSysexEnd);
+  SendRequest(kind.requestType);
   SetCursorShape(screenState.cursorNormal);
 
-  uint8_t size[kSizeMessageSize] = {};
-  for (uint8_t& b : size) MidiReceive(b);
-  uint16_t count = SizeCountFromNybbles(std::span<const uint8_t, 4>(size + kFrameHeaderSize, 4));
-  bool stopped = TimedOut();
-  file.Put(static_cast<uint8_t>(count & 0xFF));
-  file.Put(static_cast<uint8_t>(count >> 8));
-
-  if (!stopped) {
+  // The size message: the count as two data bytes (four nybbles), checked like every answer.
+  MidiAnswer answer;
+  uint8_t low = 0, high = 0;
+  bool sized = answer.Header(messages->sizeType) && answer.Byte(low) && answer.Byte(high) && answer.End();
+  uint16_t count = static_cast<uint16_t>(low | high << 8);
+  bool keep = sized;
+  bool dataError = !sized && !midiTimedOut;
+  if (sized) {
+    image[kSequenceCountOffset] = low;
+    image[kSequenceCountOffset + 1] = high;
     console::Write("Size = " + std::to_string(count));
-    uint8_t frame = 0;
-    for (std::size_t i = 0; i < kFrameHeaderSize; ++i) MidiReceive(frame);
-    for (uint16_t i = 0; i < kind.leadingPairs && !midiTimedOut && !file.failed; ++i) {
-      uint8_t low = 0, high = 0;
-      MidiReceive(low);
-      MidiReceive(high);
-      if (!midiTimedOut) file.Put(JoinMaskedNybbles(low, high));
+    // The data message holds the sequencer area (all sequences) and the `count` bytes.
+    std::size_t expected = count + (all ? kSequencerAreaSize : 0);
+    MidiAnswer data;
+    if (data.Header(messages->dataType)) {
+      uint8_t byte = 0;
+      std::size_t got = 0;
+      while (got < expected && data.Byte(byte)) {
+        image.push_back(byte);
+        ++got;
+      }
+      if (got == expected) data.End();
+      // An end before the count, or data beyond it: bytes were lost or added at a place nobody
+      // can know, so none of the data is whole.
+      bool miscounted = data.status == MidiRead::kEnded ? got != expected : data.status == MidiRead::kDataError && got == expected;
+      if (miscounted) {
+        keep = false;
+        image.resize(kSequenceDataOffset);
+      }
+      dataError = miscounted || data.status == MidiRead::kDataError;
+    } else {
+      dataError = data.status == MidiRead::kDataError;
     }
-    while (!midiTimedOut && !file.failed) {
-      uint8_t low = 0, high = 0;
-      MidiReceive(low);
-      if (low == kSysexEnd || midiTimedOut) break;
-      MidiReceive(high);
-      if (high == kSysexEnd || midiTimedOut) break;
-      file.Put(JoinMaskedNybbles(low, high));
-    }
-    TimedOut();
   }
-  file.Flush();
+  if (dataError) ShowError(kMidiDataErrorText);
+  MidiTimeoutReport();
   SetCursorShape(screenState.cursorHidden);
   SendKeyCodes(KeyCodeUse::kSequencer);
-  if (CloseFile(file.handle) != 0 && !file.failed) FileMessage("Error writing ", file.name, "...");
+  if (keep)
+    WriteSequenceFile(handle, fileName, image);
+  else
+    dos::Discard(handle);
 }
 
 void TransmitSequences(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "library/transfers.h"
 
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
@@ -24,10 +25,19 @@ void SendNybbles(const uint8_t* bytes, std::size_t count) {
   }
 }
 
-// The answer's five frame bytes, not looked at; fewer when a receive times out.
-void SkipFrame() {
-  uint8_t b = 0;
-  for (std::size_t i = 0; i < kFrameHeaderSize && !midiTimedOut; ++i) MidiReceive(b);
+// Set by EscapeTyped when the user asked a receive to stop.
+bool escapeTyped = false;
+
+// A key waiting is read; ESC (or an abort) stops the receive. Other keys are dropped.
+bool EscapeTyped() {
+  if (!escapeTyped && console::KeyPressed()) {
+    uint16_t scan = kCursorHidden;
+    uint8_t ch = 0;
+    GetKey(scan, ch);
+    if (ch == kEsc) escapeTyped = true;
+  }
+  if (abortRequested) escapeTyped = true;
+  return escapeTyped;
 }
 
 void StartMessage(std::string_view text) {
@@ -85,23 +95,16 @@ bool ReceivePatch(Patch& buffer) {
   StartMessage(" Receiving patch...");
   ShowWaiting(kWaitingColumn);
   MidiPrepare();
-  SendSysexHeader();
-  MidiSend(kSingleProgramRequest);
-  MidiSend(kSysexEnd);
-  SkipFrame();
-  // The answer is gathered aside: the buffer takes a whole patch or nothing.
+  SendRequest(kSingleProgramRequest);
+  // The answer is gathered aside: the buffer takes a whole, clean patch or nothing.
   Patch received;
-  std::size_t stored = 0;
-  while (!midiTimedOut) {
-    uint8_t low = 0, high = 0;
-    MidiReceive(low);
-    if (low == kSysexEnd || midiTimedOut) break;
-    MidiReceive(high);
-    if (midiTimedOut) break;
-    if (stored < patchSize) received.bytes[stored++] = JoinMaskedNybbles(low, high);
-  }
-  bool ok = !midiTimedOut && stored == patchSize;
+  MidiAnswer answer;
+  bool ok = answer.Header(kSingleProgramDump);
+  for (std::size_t i = 0; ok && i < patchSize; ++i) ok = answer.Byte(received.bytes[i]);
+  ok = ok && answer.End();
   if (ok) buffer = received;
+  // Not a time-out: the answer came, but not as a patch must.
+  if (!ok && !midiTimedOut) ShowError(kMidiDataErrorText);
   MidiTimeoutReport();
   return ok;
 }
@@ -121,36 +124,41 @@ void ReceiveBank(BankLetter letter) {
   Bank* bank = BankAt(letter);
   bank->saved = 0;
   SwitchActiveWindow(banks.activeBank, letter);
-  SendSysexHeader();
-  MidiSend(kAllProgramsRequest);
-  MidiSend(kSysexEnd);
-  uint8_t frame = 0;
-  for (std::size_t i = 0; i < kFrameHeaderSize; ++i) MidiReceive(frame);
+  // The new window drew the bank letters over row 1: the message stands again.
+  StartMessage(text);
+  ShowWaiting(kWaitingColumn);
+  escapeTyped = false;
+  SendRequest(kAllProgramsRequest, EscapeTyped);
+  MidiAnswer answer;
+  answer.stop = EscapeTyped;
+  bool framed = !escapeTyped && answer.Header(kAllProgramsDump);
 
   DrawPatchName(letter, 1, colours.bankText);
   int p = 1;
   std::size_t b = 0;
-  bool aborted = false;
-  while (p <= kPatchesPerBank && !aborted && !midiTimedOut) {
-    uint8_t low = 0, high = 0;
-    MidiReceive(low);
-    MidiReceive(high);
-    // A byte made from a time-out's filler is not data.
-    if (midiTimedOut) break;
-    bank->patches[p - 1].bytes[b++] = JoinNybbles(low, high);
-    if (b == patchSize) {
+  Patch asCreated[kPatchesPerBank];
+  std::memcpy(asCreated, bank->patches, sizeof asCreated);
+  // The patch under way is gathered aside: a patch is stored only when all its bytes came.
+  Patch incoming;
+  while (framed && p <= kPatchesPerBank && !escapeTyped) {
+    if (!answer.Byte(incoming.bytes[b])) break;
+    if (++b == patchSize) {
+      bank->patches[p - 1] = incoming;
       DrawPatchName(letter, static_cast<uint8_t>(p), colours.bankText);
       b = 0;
       ++p;
       if (p <= kPatchesPerBank) DrawPatchName(letter, static_cast<uint8_t>(p), colours.highlight);
     }
-    if (console::KeyPressed()) {
-      uint16_t scan = kCursorHidden;
-      uint8_t ch = 0;
-      GetKey(scan, ch);
-      if (ch == kEsc) aborted = true;
-    }
-    if (abortRequested) aborted = true;
+    EscapeTyped();
+  }
+  if (p > kPatchesPerBank && !escapeTyped) answer.End();
+  bool aborted = escapeTyped || answer.status == MidiRead::kStopped;
+  // An answer that ended early lost bytes at a place nobody can know: none of its patches is
+  // right for sure, so none is kept.
+  bool shortened = answer.status == MidiRead::kEnded && p <= kPatchesPerBank;
+  if (shortened) {
+    std::memcpy(bank->patches, asCreated, sizeof asCreated);
+    for (uint8_t q = 1; q < p; ++q) DrawPatchName(letter, q, colours.bankText);
   }
   banks.activeBank = letter;
   // The highlight stands on the current patch again, whatever ended the receive.
@@ -159,6 +167,17 @@ void ReceiveBank(BankLetter letter) {
   DrawBankIndicator();
   if (aborted) {
     ShowError("Receive aborted.");
+    return;
+  }
+  if (answer.status == MidiRead::kDataError || shortened) {
+    Str80 error = kMidiDataErrorText;
+    if (framed && p <= kPatchesPerBank && !shortened) {
+      error = "MIDI data error in patch ";
+      error += std::string_view(std::to_string(p));
+      error += ".";
+    }
+    ShowError(error);
+    MidiTimeoutReport();
     return;
   }
   if (midiTimedOut) {

@@ -1,11 +1,15 @@
 #include "midi/midi.h"
 
+#include <algorithm>
+
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
 #include "midi/mpu.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/mpu401.h"
 
 bool midiTimedOut = false;
+bool midiLinkLost = false;
 MidiState midiState;
 
 namespace {
@@ -22,6 +26,17 @@ uint32_t TicksBetween(uint32_t from, uint32_t to) {
 }
 
 constexpr uint64_t kTickUs = 54925;  // one BIOS tick
+
+// An F0 that a drain met, kept for the next receive (-1: none).
+int keptByte = -1;
+// The lost-link message was shown in this transfer.
+bool linkLostShown = false;
+
+void MarkLinkLost() {
+  if (!midiLinkLost) linkLostShown = false;
+  midiLinkLost = true;
+  midiTimedOut = true;
+}
 
 void SendHeaderBytes() {
   MidiSend(kSysexStart);
@@ -52,45 +67,165 @@ bool MidiOpen() {
 }
 
 void MidiPrepare() {
+  // A cable whose far end went away is tried again: a synthesizer that came back is found.
+  bool lost = false;
+  if (InterfaceInUse() && (midiLinkLost || mpu401::CableLost())) lost = !mpu401::ReconnectCable();
+  if (!lost) midiLinkLost = false;
   if (InterfaceInUse()) {
     MpuCommand(kMpuUartMode);
     MpuFlush();
   }
+  keptByte = -1;
   // Without an interface a receive counts as a time-out too; a command starts clear either way.
   midiTimedOut = false;
+  if (lost) {
+    midiLinkLost = false;
+    MarkLinkLost();
+  }
 }
 
 void MidiSend(uint8_t byte) {
-  if (InterfaceInUse() && !midiTimedOut) MpuSendData(byte);
+  if (InterfaceInUse() && !midiTimedOut && !midiLinkLost) MpuSendData(byte);
 }
 
-void MidiReceive(uint8_t& place) {
-  if (midiTimedOut) return;
+bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
+  if (midiTimedOut) return false;
   if (!InterfaceInUse()) {
     midiTimedOut = true;
     place = kMidiTimeoutByte;
-    return;
+    return false;
+  }
+  if (keptByte >= 0) {
+    place = static_cast<uint8_t>(keptByte);
+    keptByte = -1;
+    return true;
   }
   uint32_t start = machine::BiosTicks();
   for (;;) {
     int byte = MpuReadByte();
     if (byte >= 0) {
       place = static_cast<uint8_t>(byte);
-      return;
+      return true;
     }
+    // Nothing more can come from a cable whose far end hung up.
+    if (midiLinkLost || mpu401::CableLost()) {
+      MarkLinkLost();
+      place = kMidiTimeoutByte;
+      return false;
+    }
+    if (stop && stop()) return false;
     if (TicksBetween(start, machine::BiosTicks()) > kMidiTimeoutTicks) {
       midiTimedOut = true;
       place = kMidiTimeoutByte;
-      return;
+      return false;
     }
     // Sleeps until a byte comes in or the next tick.
     machine::Halt(machine::Now() + kTickUs);
   }
 }
 
+void MidiReceive(uint8_t& place) { MidiReceiveOrStop(place, nullptr); }
+
+void MidiDrain(MidiStopCheck stop) {
+  if (!InterfaceInUse() || midiTimedOut || midiLinkLost) return;
+  uint64_t begin = machine::Now();
+  uint64_t quietSince = begin;
+  keptByte = -1;
+  for (;;) {
+    int byte = MpuReadByte();
+    uint64_t now = machine::Now();
+    if (byte == kSysexStart) {
+      keptByte = byte;
+      return;
+    }
+    if (byte >= 0) {
+      quietSince = now;
+      continue;
+    }
+    if (now - quietSince >= kDrainQuietUs || now - begin >= kDrainMostUs) return;
+    if (mpu401::CableLost() || (stop && stop())) return;
+    machine::Halt(std::min(quietSince + kDrainQuietUs, begin + kDrainMostUs));
+  }
+}
+
+void SendRequest(uint8_t type, MidiStopCheck stop) {
+  MidiDrain(stop);
+  SendSysexHeader();
+  MidiSend(type);
+  MidiSend(kSysexEnd);
+}
+
+bool MidiAnswer::Next(uint8_t& byte) {
+  for (;;) {
+    if (!MidiReceiveOrStop(byte, stop)) {
+      status = midiTimedOut ? MidiRead::kTimedOut : MidiRead::kStopped;
+      return false;
+    }
+    if (byte < kFirstRealTime) return true;
+  }
+}
+
+bool MidiAnswer::Header(uint8_t type) {
+  status = MidiRead::kReading;
+  uint8_t byte = 0;
+  // Up to the F0: what an earlier answer left (its tail, its F7) is not this answer.
+  for (uint32_t skipped = 0;; ++skipped) {
+    if (!Next(byte)) return false;
+    if (byte == kSysexStart) break;
+    if (skipped == kMostSkippedBeforeAnswer) {
+      status = MidiRead::kDataError;
+      return false;
+    }
+  }
+  const uint8_t expected[] = {kEnsoniqId, kEsqFamily, Channel(), type};
+  for (uint8_t want : expected) {
+    if (!Next(byte)) return false;
+    if (byte != want) {
+      status = MidiRead::kDataError;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MidiAnswer::Byte(uint8_t& byte) {
+  if (status != MidiRead::kReading) return false;
+  uint8_t low = 0, high = 0;
+  if (!Next(low)) return false;
+  if (low == kSysexEnd) {
+    status = MidiRead::kEnded;
+    return false;
+  }
+  if (low >= 0x10 || !Next(high)) {
+    if (low >= 0x10) status = MidiRead::kDataError;
+    return false;
+  }
+  if (high >= 0x10) {
+    // An end between the two nybbles is an early end, as the caller counts it.
+    status = high == kSysexEnd ? MidiRead::kEnded : MidiRead::kDataError;
+    return false;
+  }
+  byte = static_cast<uint8_t>(low | high << 4);
+  return true;
+}
+
+bool MidiAnswer::End() {
+  if (status == MidiRead::kEnded) return true;
+  if (status != MidiRead::kReading) return false;
+  uint8_t byte = 0;
+  if (!Next(byte)) return false;
+  status = byte == kSysexEnd ? MidiRead::kEnded : MidiRead::kDataError;
+  return status == MidiRead::kEnded;
+}
+
 void MidiTimeoutReport(MidiShowMessage show) {
   if (!midiTimedOut) return;
-  if (show) show(kMidiTimeoutText);
+  if (midiLinkLost) {
+    if (show && !linkLostShown) show(kMidiLinkLostText);
+    linkLostShown = true;
+  } else if (show) {
+    show(kMidiTimeoutText);
+  }
   midiTimedOut = false;
 }
 

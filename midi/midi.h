@@ -11,10 +11,25 @@
 #include <string_view>
 
 extern bool midiTimedOut;
+// Set when the cable's far end hung up (a socket closed, a device gone): every send and receive
+// returns at once, and the time-out report says so instead of "MIDI Timeout.". MidiPrepare tries
+// to get the cable back at the start of every later transfer and clears it when that works.
+extern bool midiLinkLost;
 
 inline constexpr uint32_t kMidiTimeoutTicks = 180;  // about 9.9 seconds
 inline constexpr std::string_view kMidiTimeoutText = "MIDI Timeout.";
 inline constexpr uint8_t kMidiTimeoutByte = 0xFF;   // stored by a receive that timed out
+inline constexpr std::string_view kMidiLinkLostText = "Connection to the synthesizer lost.";
+inline constexpr std::string_view kMidiDataErrorText = "MIDI data error.";
+// Bytes 0xF8 to 0xFF are real-time messages: they may come anywhere, even inside a
+// system-exclusive message, and are skipped by the checked reader.
+inline constexpr uint8_t kFirstRealTime = 0xF8;
+// Before a request the input is drained until it has been quiet this long (or an F0 came), but
+// never for longer than the second figure.
+inline constexpr uint64_t kDrainQuietUs = 60000;
+inline constexpr uint64_t kDrainMostUs = 3000000;
+// Bytes before an answer's F0 that are skipped as another message's rest, at most.
+inline constexpr uint32_t kMostSkippedBeforeAnswer = 24000;
 
 // Channel messages (the channel, 0 to 15, is added to the status byte).
 inline constexpr uint8_t kNoteOff = 0x80;
@@ -67,6 +82,40 @@ void MidiSend(uint8_t byte);
 // Waits for a byte and stores it in `place`. Without an interface in use this is a time-out
 // at once.
 void MidiReceive(uint8_t& place);
+// Asked while a receive waits, at every byte and every tick: true stops the receive (ESC).
+using MidiStopCheck = bool (*)();
+// MidiReceive with the check: false when it stopped the wait (the byte is not taken; no
+// time-out is set) or the receive timed out.
+bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop);
+
+// Empties the input of whatever an earlier answer left: reads until the line has been quiet
+// for kDrainQuietUs, or up to an F0 (a new message, kept for the next receive), or kDrainMostUs.
+void MidiDrain(MidiStopCheck stop = nullptr);
+// A request: the input drained, then F0 0F 02 <channel> <type> F7.
+void SendRequest(uint8_t type, MidiStopCheck stop = nullptr);
+
+// One answer read and checked against the frame it must have: F0 0F 02 <channel> <type>, data
+// bytes each as two nybbles below 0x10 (low first), F7. Bytes before the F0 are another
+// answer's rest and are skipped; real-time bytes are skipped wherever they come; any other
+// status byte inside the message, a nybble of 0x10 or more or a wrong frame byte is a data
+// error, and reading stops at the first.
+enum class MidiRead : uint8_t { kReading, kEnded, kTimedOut, kStopped, kDataError };
+struct MidiAnswer {
+  MidiStopCheck stop = nullptr;
+  MidiRead status = MidiRead::kReading;
+  // The frame of the answer; true when it came right.
+  bool Header(uint8_t type);
+  // The next data byte; false when the F7 came (kEnded, also between the two nybbles of a
+  // pair: the caller knows how many bytes it needed) or reading stopped.
+  bool Byte(uint8_t& byte);
+  // The F7 that must come now; true when it did (kEnded).
+  bool End();
+  bool Failed() const { return status != MidiRead::kReading && status != MidiRead::kEnded; }
+
+ private:
+  bool Next(uint8_t& byte);
+};
+
 // If `midiTimedOut` is set: shows "MIDI Timeout." and clears the flag. The first form uses
 // the message shower set by MidiSetShowMessage.
 void MidiTimeoutReport();

@@ -258,6 +258,16 @@ Error Close(uint16_t handle) {
   return kOk;
 }
 
+Error Discard(uint16_t handle) {
+  OpenFile* f = FileOf(handle);
+  if (!f || !f->replacement) return Close(handle);
+  OpenFile file = std::move(*f);
+  *f = OpenFile{};
+  ::close(file.fd);
+  ::unlink(file.tempPath.c_str());
+  return kOk;
+}
+
 Error Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   if (handle == kStdout || handle == kStderr) return kAccessDenied;

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -35,31 +38,52 @@ int OpenPath(const char* path, int flags) {
   return ::open(path, flags);
 }
 
+// Opens the cable's descriptor again (-1 with a message when it cannot).
+using Opener = std::function<int(std::string& error)>;
+
 class FdTransport : public Transport {
  public:
-  FdTransport(int fd, bool socket, std::string name) : fd_(fd), socket_(socket), name_(std::move(name)) {
+  FdTransport(int fd, bool socket, std::string name, Opener opener)
+      : fd_(fd), socket_(socket), name_(std::move(name)), opener_(std::move(opener)) {
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
       stopRead_ = fds[0];
       stopWrite_ = fds[1];
     }
+    if (isatty(fd_)) MakeRaw();  // a serial line must pass every byte unchanged
   }
 
   ~FdTransport() override {
-    if (reader_.joinable()) {
-      stopping_ = true;
-      Poke();
-      reader_.join();
-    }
-    {
-      // What the descriptor had not taken yet: one last try, without waiting.
-      std::lock_guard<std::mutex> lock(outLock_);
-      FlushLocked();
-    }
-    if (restoreTermios_) tcsetattr(fd_, TCSANOW, &savedTermios_);
-    close(fd_);
+    StopReader();
+    CloseDescriptor();
     if (stopRead_ >= 0) close(stopRead_);
     if (stopWrite_ >= 0) close(stopWrite_);
+  }
+
+  bool Lost() const override { return hungUp_.load() || broken_.load(); }
+
+  bool Reopen(ByteSink sink) override {
+    if (!Lost()) return true;
+    StopReader();
+    CloseDescriptor();
+    std::string why;
+    fd_ = opener_ ? opener_(why) : -1;
+    if (fd_ < 0) {
+      // Still gone: the cable stays lost, to be tried again at the next transfer.
+      hungUp_ = true;
+      return false;
+    }
+    if (isatty(fd_)) MakeRaw();
+    {
+      std::lock_guard<std::mutex> lock(outLock_);
+      pending_.clear();
+      broken_ = false;
+    }
+    hungUp_ = false;
+    stopping_ = false;
+    sink_ = nullptr;
+    Connect(sink);
+    return true;
   }
 
   void MakeRaw() {
@@ -74,7 +98,7 @@ class FdTransport : public Transport {
   }
 
   void Connect(ByteSink sink) override {
-    if (reader_.joinable()) return;
+    if (reader_.joinable() || fd_ < 0) return;
     sink_ = sink;
     reader_ = std::thread([this] { ReadLoop(); });
   }
@@ -103,6 +127,27 @@ class FdTransport : public Transport {
   }
 
  private:
+  void StopReader() {
+    if (reader_.joinable()) {
+      stopping_ = true;
+      Poke();
+      reader_.join();
+    }
+  }
+
+  void CloseDescriptor() {
+    if (fd_ < 0) return;
+    {
+      // What the descriptor had not taken yet: one last try, without waiting.
+      std::lock_guard<std::mutex> lock(outLock_);
+      FlushLocked();
+    }
+    if (restoreTermios_) tcsetattr(fd_, TCSANOW, &savedTermios_);
+    restoreTermios_ = false;
+    close(fd_);
+    fd_ = -1;
+  }
+
   void Poke() {
     if (stopWrite_ >= 0) {
       char c = 1;
@@ -200,6 +245,7 @@ class FdTransport : public Transport {
   int fd_;
   bool socket_;
   std::string name_;
+  Opener opener_;
   int stopRead_ = -1;
   int stopWrite_ = -1;
   ByteSink sink_ = nullptr;
@@ -211,7 +257,7 @@ class FdTransport : public Transport {
   std::condition_variable countChanged_;
   std::mutex outLock_;
   std::vector<uint8_t> pending_;
-  bool broken_ = false;
+  std::atomic<bool> broken_{false};
   uint64_t dropped_ = 0;
   bool restoreTermios_ = false;
   termios savedTermios_{};
@@ -233,41 +279,82 @@ std::string Refusal(const std::string& path, int err) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<Transport> OpenDevice(const std::string& path, std::string& error) {
-  int fd = OpenPath(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = Refusal(path, errno);
-    return nullptr;
+// Why a file that opened (or would open) is no MIDI port; empty when it may be one: a character
+// device other than the memory devices (/dev/null, /dev/zero, /dev/full, /dev/random ...), a
+// FIFO or a socket.
+std::string NotAPort(const std::string& path, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return path + " is a regular file, not a MIDI port.";
+  if (S_ISDIR(st.st_mode)) return path + " is a directory, not a MIDI port.";
+  if (S_ISCHR(st.st_mode)) {
+    constexpr unsigned kMemoryDevices = 1;  // Linux's major number of mem, null, zero, full, random
+    if (major(st.st_rdev) == kMemoryDevices) return path + " is not a MIDI device.";
+    return {};
   }
-  auto t = std::make_unique<FdTransport>(fd, false, path);
-  if (isatty(fd)) t->MakeRaw();  // a serial line must pass every byte unchanged
-  return t;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {};
+  return path + " is not a MIDI port.";
 }
 
-std::unique_ptr<Transport> OpenUnixSocket(const std::string& path, std::string& error) {
+int OpenDeviceFd(const std::string& path, std::string& error) {
+  int fd = OpenPath(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    struct stat st {};
+    std::string why = ::stat(path.c_str(), &st) == 0 ? NotAPort(path, st) : std::string();
+    error = why.empty() ? Refusal(path, err) : why;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    std::string why = NotAPort(path, st);
+    if (!why.empty()) {
+      close(fd);
+      error = why;
+      return -1;
+    }
+  }
+  return fd;
+}
+
+int ConnectUnixSocket(const std::string& path, std::string& error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {
     error = "MIDI socket path too long: " + path + ".";
-    return nullptr;
+    return -1;
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     error = std::string("Cannot make a socket: ") + std::strerror(errno) + ".";
-    return nullptr;
+    return -1;
   }
   // A local connect either succeeds or fails at once; only then does the socket stop blocking.
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     int err = errno;
     close(fd);
     error = "Cannot connect to MIDI socket " + path + ": " + std::strerror(err) + ".";
-    return nullptr;
+    return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  return std::make_unique<FdTransport>(fd, true, "unix:" + path);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Transport> OpenDevice(const std::string& path, std::string& error) {
+  struct stat st {};
+  // A socket named without "unix:" is taken as one.
+  if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return OpenUnixSocket(path, error);
+  int fd = OpenDeviceFd(path, error);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FdTransport>(fd, false, path, [path](std::string& why) { return OpenDeviceFd(path, why); });
+}
+
+std::unique_ptr<Transport> OpenUnixSocket(const std::string& path, std::string& error) {
+  int fd = ConnectUnixSocket(path, error);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FdTransport>(fd, true, "unix:" + path,
+                                       [path](std::string& why) { return ConnectUnixSocket(path, why); });
 }
 
 void SetOpenFunctionForTests(OpenFunction open) { openFunction = open; }

@@ -30,6 +30,15 @@ class Transport {
   virtual std::string Describe() const = 0;
   // Bytes taken off the cable so far (counted when they are read, before they reach the sink).
   virtual uint64_t BytesReceived() const = 0;
+  // True once the far end hung up or the cable failed (end of file, a read or write error):
+  // nothing more will come until Reopen succeeds.
+  virtual bool Lost() const { return false; }
+  // Opens a lost cable again (the socket reconnected, the device reopened) and delivers to
+  // `sink` from then on; true when it is usable again. Never blocks for long.
+  virtual bool Reopen(ByteSink sink) {
+    (void)sink;
+    return !Lost();
+  }
   // Waits up to `timeoutMs` of real time until BytesReceived() reaches `total` (transports fed by
   // another thread); true when it did. For tests and benchmarks that must know bytes are on
   // their way before they look on the program side.

@@ -187,6 +187,11 @@ void Unplug() {
 }
 
 bool Plugged() { return card.plugged; }
+bool CableLost() { return card.plugged && card.cable && card.cable->Lost(); }
+bool ReconnectCable() {
+  if (!CableLost()) return true;
+  return card.cable->Reopen(FromCable);
+}
 midi_transport::Transport* Cable() { return card.cable.get(); }
 Counters GetCounters() { return card.counters; }
 uint64_t WireIdleAt() { return card.wireFreeAt; }

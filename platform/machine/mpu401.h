@@ -48,6 +48,10 @@ void SetProblem(std::string problem);
 // Takes the card out; bytes still waiting for the wire go to the cable first.
 void Unplug();
 bool Plugged();
+// True when the cable's far end hung up (Transport::Lost).
+bool CableLost();
+// A lost cable opened again (a socket reconnected, a device reopened); true when it is usable.
+bool ReconnectCable();
 midi_transport::Transport* Cable();
 
 // Counters for tests and diagnostics.

@@ -175,5 +175,67 @@ TEST_F(Sequences, TheOverwriteQuestionIsAboutTheFileWritten) {
   EXPECT_EQ(tmp.Read("SONGS.VQA"), Bytes{0xFC}) << "left alone";
 }
 
+// What a faulty or stopped answer leaves: the file holds the kind, header, count and the data
+// bytes that came whole and checked before the fault; an answer that lost bytes somewhere, or
+// gave nothing, leaves the old file as it was.
+TEST_F(Sequences, AFaultyAnswerKeepsOnlyWholeData) {
+  const Bytes old = Layout(0xFA, 3, Bytes{1, 2, 3});
+  struct Case {
+    const char* what;
+    synth::Faults faults;
+    int kept;  // data bytes kept; -1: the old file stays
+    const char* error;
+  };
+  auto faults = [](int stallAfter, int garbage, int drop, bool silent, bool wrongChannel) {
+    synth::Faults f;
+    f.stallAfter = stallAfter;
+    f.stallMs = 11000;
+    f.garbageEvery = garbage;
+    f.dropEvery = drop;
+    f.silent = silent;
+    f.wrongChannel = wrongChannel;
+    return f;
+  };
+  const Case cases[] = {
+      // 100 bytes: the size message, the frame and 85 nybbles, so 42 whole pairs.
+      {"stops after 100 bytes", faults(100, 0, 0, false, false), 42, "MIDI Timeout."},
+      {"stops after the size message", faults(10, 0, 0, false, false), 0, "MIDI Timeout."},
+      {"silent", faults(-1, 0, 0, true, false), -1, "MIDI Timeout."},
+      // Byte 201 of the answer is nybble 186 of the data, the low one of pair 93.
+      {"garbage", faults(-1, 201, 0, false, false), 92, "MIDI data error."},
+      {"a byte dropped", faults(-1, 0, 300, false, false), -1, "MIDI data error."},
+      {"garbage in the size message", faults(-1, 8, 0, false, false), -1, "MIDI data error."},
+      {"another channel", faults(-1, 0, 0, false, true), -1, "MIDI data error."},
+  };
+  esq->oneSequence = Pattern(200, 4);
+  for (const Case& c : cases) {
+    errors.clear();
+    tmp.Write("PART.VQS", old);
+    esq->faults = c.faults;
+    // While nothing has come, the old file is there as it was.
+    Bytes during;
+    machine::PostEvent(350000, [&] { during = tmp.Read("PART.VQS"); });
+    ReceiveSequences(1, "C:\\PART.VQ?");
+    EXPECT_EQ(during, old) << c.what;
+    EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.what;
+    Bytes want = c.kept < 0 ? old : Layout(0xFA, 200, Bytes(esq->oneSequence.begin(), esq->oneSequence.begin() + c.kept));
+    Bytes got = tmp.Read("PART.VQS");
+    EXPECT_EQ(got.size(), want.size()) << c.what;
+    EXPECT_EQ(got, want) << c.what;
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1) << c.what;
+    machine::AdvanceClock(12000000);
+  }
+}
+
+TEST_F(Sequences, ANewFileIsMadeOnlyWhenSomethingCame) {
+  esq->faults.silent = true;
+  ReceiveSequences(0, "C:\\NEW.VQ?");
+  EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "NEW.VQA"));
+}
+
 }  // namespace
 }  // namespace banktest

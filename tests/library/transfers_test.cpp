@@ -223,12 +223,14 @@ class ScriptedAnswer : public TransferTest {
   }
 };
 
-TEST_F(ScriptedAnswer, ReceivePatchNeverStoresMoreThanOnePatch) {
+TEST_F(ScriptedAnswer, ReceivePatchStoresOnlyAWholePatch) {
   struct Case {
     int pairs;
     bool whole;
   };
-  for (Case c : {Case{102, true}, Case{150, true}, Case{101, false}, Case{0, false}}) {
+  // Pairs beyond the 102nd, or fewer, are an answer that is not a patch: nothing is stored.
+  for (Case c : {Case{102, true}, Case{150, false}, Case{101, false}, Case{0, false}}) {
+    errors.clear();
     struct {
       Patch buffer;
       uint8_t guard[16];
@@ -239,12 +241,14 @@ TEST_F(ScriptedAnswer, ReceivePatchNeverStoresMoreThanOnePatch) {
     EXPECT_EQ(ReceivePatch(place.buffer), c.whole) << c.pairs;
     if (c.whole) {
       for (std::size_t i = 0; i < patchSize; ++i) EXPECT_EQ(place.buffer.bytes[i], i) << c.pairs;
+      EXPECT_TRUE(errors.empty());
     } else {
       EXPECT_EQ(place.buffer, Numbered(6)) << c.pairs;
+      EXPECT_EQ(errors, std::vector<std::string>{"MIDI data error."}) << c.pairs;
     }
     for (uint8_t g : place.guard) EXPECT_EQ(g, 0xEE);
+    machine::AdvanceClock(500000);
   }
-  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(TransferTest, ABankArrivesEqualToTheSynthesizersProgramsWithTheHighlightWalkingDown) {
@@ -286,18 +290,18 @@ TEST_F(TransferTest, EscapeStopsTheReceiveAfterThePairInHand) {
   Bytes got = BankBytes(a), want = Programs();
   std::size_t same = 0;
   while (same < got.size() && got[same] == want[same]) ++same;
-  // The pairs complete when ESC was queued, the 1.6 pairs of the millisecond until it is
-  // handed over, and at most the one in hand besides.
+  // The patches complete when ESC was queued, and those that the 1.6 pairs of the millisecond
+  // until it is handed over, and the pair in hand, completed besides.
   ASSERT_GT(arrived, 5u);
   std::size_t pairs = (arrived - 5) / 2;
   EXPECT_GT(pairs, 500u);
-  EXPECT_GE(same, pairs);
-  EXPECT_LE(same, pairs + 3);
-  // Nothing after the pair in hand: the rest is as a new bank holds it (names blank).
   std::size_t p = same / patchSize;
-  for (std::size_t i = same % patchSize; i < patchSize; ++i)
-    EXPECT_EQ(a->patches[p].bytes[i], i < patchNameSize ? ' ' : 0) << i;
-  for (std::size_t q = p + 1; q < 40; ++q) EXPECT_EQ(a->patches[q].bytes[patchNameSize], 0);
+  EXPECT_GE(p, pairs / patchSize);
+  EXPECT_LE(p, (pairs + 3) / patchSize);
+  // The patch under way is not stored: from it on, the bank is as a new bank holds it.
+  for (std::size_t q = p; q < 40; ++q)
+    for (std::size_t i = 0; i < patchSize; ++i)
+      EXPECT_EQ(a->patches[q].bytes[i], i < patchNameSize ? ' ' : 0) << q << " " << i;
 }
 
 TEST_F(TransferTest, ATimeOutMidBankKeepsWhatArrived) {
@@ -307,8 +311,9 @@ TEST_F(TransferTest, ATimeOutMidBankKeepsWhatArrived) {
     std::size_t kept;  // bytes of the bank that arrived
   };
   const Case cases[] = {
-      // Ten programs, three pairs and the low nybble of the fourth, then a stall of 11 s.
-      {"stall", 5 + 204 * 10 + 7, 102 * 10 + 3},
+      // Ten programs, three pairs and the low nybble of the fourth, then a stall of 11 s: the
+      // ten programs are kept, the one under way is not.
+      {"stall", 5 + 204 * 10 + 7, 102 * 10},
       {"silence", 0, 0},
   };
   for (const Case& c : cases) {
@@ -324,9 +329,10 @@ TEST_F(TransferTest, ATimeOutMidBankKeepsWhatArrived) {
     EXPECT_EQ(banks.activeBank, 'A');
     Bytes got = BankBytes(a), want = Programs();
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(c.kept), want.begin())) << c.what;
-    // The byte in hand at the time-out is not made up from the filler.
-    std::size_t p = c.kept / patchSize, i = c.kept % patchSize;
-    EXPECT_EQ(a->patches[p].bytes[i], i < patchNameSize ? ' ' : 0) << c.what;
+    // Nothing of the patch under way at the time-out is stored.
+    std::size_t p = c.kept / patchSize;
+    for (std::size_t i = 0; i < patchSize; ++i)
+      EXPECT_EQ(a->patches[p].bytes[i], i < patchNameSize ? ' ' : 0) << c.what;
     EXPECT_FALSE(midiTimedOut);
     Drain();
     machine::AdvanceClock(12000000);
@@ -359,6 +365,168 @@ TEST_F(TransferTest, TransmitBankSendsTheFortyPatchesAsOneDump) {
   EXPECT_EQ(Programs(), bank);
   EXPECT_EQ(b->saved, 1);
   EXPECT_TRUE(errors.empty());
+}
+
+// Faults on the synthesizer's answers: a bank keeps exactly the patches that came whole
+// before the first wrong byte, and says so.
+TEST_F(TransferTest, AFaultyBankAnswerKeepsOnlyThePatchesBeforeTheFault) {
+  struct Case {
+    const char* what;
+    synth::Faults faults;
+    int kept;  // patches equal to the synthesizer's, from 1; the rest as a new bank holds them
+    std::string error;
+  };
+  auto faults = [](int garbage, int drop, bool wrongChannel) {
+    synth::Faults f;
+    f.garbageEvery = garbage;
+    f.dropEvery = drop;
+    f.wrongChannel = wrongChannel;
+    return f;
+  };
+  const Case cases[] = {
+      // Byte 1000 of the answer is nybble 995: patch 5 is under way.
+      {"garbage every 1000th", faults(1000, 0, false), 4, "MIDI data error in patch 5."},
+      {"garbage every 97th", faults(97, 0, false), 0, "MIDI data error in patch 1."},
+      // A lost byte shifts every pair after it, at a place nobody can know: nothing is kept.
+      {"drop every 1000th", faults(0, 1000, false), 0, "MIDI data error."},
+      {"drop every 97th", faults(0, 97, false), 0, "MIDI data error."},
+      // Only the F7 is lost: the forty patches are whole; the end never comes.
+      {"the end mark dropped", faults(0, 8166, false), 40, "MIDI Timeout."},
+      {"another channel", faults(0, 0, true), 0, "MIDI data error."},
+  };
+  Bank blank{};
+  for (Patch& p : blank.patches) std::memset(p.bytes, ' ', patchNameSize);
+  for (const Case& c : cases) {
+    ResetBanks();
+    errors.clear();
+    esq->faults = c.faults;
+    ReceiveBank('A');
+    Bank* a = BankAt('A');
+    ASSERT_NE(a, nullptr) << c.what;
+    EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.what;
+    EXPECT_EQ(a->saved, 0) << c.what;
+    for (int p = 0; p < 40; ++p) {
+      const uint8_t* want = p < c.kept ? esq->programs[p] : blank.patches[p].bytes;
+      EXPECT_EQ(std::memcmp(a->patches[p].bytes, want, patchSize), 0) << c.what << ": patch " << p + 1;
+    }
+    machine::AdvanceClock(12000000);
+  }
+}
+
+TEST_F(TransferTest, AFaultyPatchAnswerStoresNothingAndSaysSo) {
+  std::memcpy(esq->editBuffer, Numbered(9).bytes, patchSize);
+  struct Case {
+    const char* what;
+    int garbage, drop;
+    bool wrongType;
+  };
+  const Case cases[] = {{"garbage", 50, 0, false}, {"a byte lost", 0, 150, false}, {"a byte lost at the end", 0, 210, false}};
+  for (const Case& c : cases) {
+    errors.clear();
+    esq->faults = synth::Faults{};
+    esq->faults.garbageEvery = c.garbage;
+    esq->faults.dropEvery = c.drop;
+    Patch buffer = Numbered(5);
+    EXPECT_FALSE(ReceivePatch(buffer)) << c.what;
+    EXPECT_EQ(buffer, Numbered(5)) << c.what;
+    // The lost F7 leaves the receive waiting for it.
+    EXPECT_EQ(errors, std::vector<std::string>{c.drop == 210 ? "MIDI Timeout." : "MIDI data error."}) << c.what;
+    machine::AdvanceClock(12000000);
+  }
+}
+
+// An answer that ESC or a time-out left half read goes on arriving; the next receive takes its
+// own answer, not that tail.
+TEST_F(TransferTest, TheNextReceiveIsNotFedTheTailOfAnAbortedOne) {
+  machine::PostEvent(700000, [&] {
+    host.After(1);
+    host.Key(kEsc);
+  });
+  ReceiveBank('A');
+  EXPECT_EQ(errors, std::vector<std::string>{"Receive aborted."});
+  errors.clear();
+  ReceiveBank('B');
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(BankBytes(BankAt('B')), Programs());
+
+  // A stall longer than the time-out, and a patch asked for 3.7 s after it.
+  errors.clear();
+  esq->faults.stallAfter = 1000;
+  esq->faults.stallMs = 12000;
+  ReceiveBank('C');
+  EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+  std::memcpy(esq->editBuffer, Numbered(12).bytes, patchSize);
+  machine::AdvanceClock(3700000);
+  errors.clear();
+  Patch got;
+  EXPECT_TRUE(ReceivePatch(got));
+  EXPECT_EQ(got, Numbered(12));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TransferTest, EscapeIsTakenWhileTheFirstByteIsAwaited) {
+  esq->faults.silent = true;
+  uint64_t start = machine::Now();
+  machine::PostEvent(1000000, [&] {
+    host.After(1);
+    host.Key(kEsc);
+  });
+  ReceiveBank('A');
+  EXPECT_EQ(errors, std::vector<std::string>{"Receive aborted."});
+  EXPECT_LT(machine::Now() - start, 2000000u) << "not the 10 s of the time-out";
+}
+
+TEST_F(TransferTest, TheBankLettersLeaveTheReceiveMessageWhole) {
+  Make('B');
+  std::string shown;
+  machine::PostEvent(1000000, [&] { shown = Text(1, 1, 45); });
+  ReceiveBank('A');
+  EXPECT_EQ(shown, " Receiving to bank [A]. Hit [ESC] to abort...");
+}
+
+// Real-time bytes may come anywhere, even inside a dump; they are not data.
+TEST_F(ScriptedAnswer, RealTimeBytesInsideAnAnswerAreSkipped) {
+  Bytes m = {0xF0, 0xF8, 0x0F, 0x02, kChannel, 0x01};
+  for (int i = 0; i < 102; ++i) {
+    m.push_back(static_cast<uint8_t>(i & 0x0F));
+    if (i % 10 == 0) m.push_back(i % 20 == 0 ? 0xF8 : 0xFE);
+    m.push_back(static_cast<uint8_t>((i >> 4) & 0x0F));
+  }
+  m.push_back(0xFC);
+  m.push_back(0xF7);
+  uint64_t at = machine::Now() + 400000;
+  for (uint8_t b : m) testcable::FromSynthAt(at += 320, b);
+  Patch buffer;
+  EXPECT_TRUE(ReceivePatch(buffer));
+  for (std::size_t i = 0; i < patchSize; ++i) EXPECT_EQ(buffer.bytes[i], i);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A status byte inside the data, or a header of another message type, is refused.
+TEST_F(ScriptedAnswer, AStatusByteOrAnotherTypeIsADataError) {
+  struct Case {
+    const char* what;
+    std::size_t at;  // position in the answer
+    uint8_t byte;
+  };
+  const Case cases[] = {{"note on inside", 40, 0x90}, {"another type", 4, 0x02}, {"a nybble of 16", 100, 0x10}};
+  for (const Case& c : cases) {
+    errors.clear();
+    Bytes m = {0xF0, 0x0F, 0x02, kChannel, 0x01};
+    for (int i = 0; i < 102; ++i) {
+      m.push_back(static_cast<uint8_t>(i & 0x0F));
+      m.push_back(static_cast<uint8_t>((i >> 4) & 0x0F));
+    }
+    m.push_back(0xF7);
+    m[c.at] = c.byte;
+    uint64_t at = machine::Now() + 400000;
+    for (uint8_t b : m) testcable::FromSynthAt(at += 320, b);
+    Patch buffer = Numbered(3);
+    EXPECT_FALSE(ReceivePatch(buffer)) << c.what;
+    EXPECT_EQ(buffer, Numbered(3)) << c.what;
+    EXPECT_EQ(errors, std::vector<std::string>{"MIDI data error."}) << c.what;
+    machine::AdvanceClock(500000);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/host/midi_transport.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -160,8 +161,9 @@ int OpenFirstBusy(const char* path, int flags) {
 
 TEST_F(Cable, TheSearchTakesTheFirstRawMidiDeviceThatOpens) {
   testsupport::TempDir dir;
+  // FIFOs stand in for the devices: a regular file is no port.
   for (const char* name : {"midiC10D0", "midiC1D1", "midiC0D0", "midiC1D0", "pcmC0D0p", "midiCxD0"})
-    std::ofstream(dir.path() / name).put('\0');
+    ASSERT_EQ(mkfifo((dir.path() / name).c_str(), 0600), 0);
   midi_transport::SetDeviceFolderForTests(dir.path().string());
   std::vector<std::string> names;
   for (const std::string& p : midi_transport::RawMidiDevices())
@@ -200,11 +202,57 @@ TEST_F(Cable, TheEnvironmentChoosesTheCardsCable) {
   EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
   EXPECT_EQ(mpu401::Problem(), "No MIDI port /nonexistent/midiC9D9.");
   setenv("VDESQ_MIDI", "/dev/null", 1);
+  EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
+  EXPECT_EQ(mpu401::Problem(), "/dev/null is not a MIDI device.");
+  std::string pty;
+  midi_transport::CablePeer peer;
+  ASSERT_TRUE(peer.OpenPseudoTerminal(pty));
+  setenv("VDESQ_MIDI", pty.c_str(), 1);
   EXPECT_TRUE(midi_transport::PlugFromEnvironment(0x330, 2));
   EXPECT_TRUE(mpu401::Plugged());
-  EXPECT_EQ(mpu401::Cable()->Describe(), "/dev/null");
+  EXPECT_EQ(mpu401::Cable()->Describe(), pty);
   mpu401::Unplug();
   unsetenv("VDESQ_MIDI");
+}
+
+// What VDESQ_MIDI names must be a port: a regular file (a bank file typed for the port), a
+// directory and the memory devices are refused with the name, and the file is not touched;
+// a FIFO, a terminal and a socket (without "unix:") are taken.
+TEST_F(Cable, OnlyAPortIsTakenAsTheCable) {
+  testsupport::TempDir dir;
+  std::string bank = (dir.path() / "MYBANK.SYX").string();
+  std::ofstream(bank) << "F0 bank";
+  std::string fifo = (dir.path() / "midi.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string socketPath = (dir.path() / "esq.sock").string();
+  midi_transport::CablePeer server;
+  ASSERT_TRUE(server.ListenUnix(socketPath));
+  struct Case {
+    std::string path;
+    const char* refusal;  // null: taken
+  };
+  const Case cases[] = {
+      {bank, " is a regular file, not a MIDI port."},
+      {dir.path().string(), " is a directory, not a MIDI port."},
+      {"/dev/null", " is not a MIDI device."},
+      {"/dev/zero", " is not a MIDI device."},
+      {fifo, nullptr},
+      {socketPath, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto t = midi_transport::OpenDevice(c.path, error);
+    if (c.refusal) {
+      EXPECT_FALSE(t) << c.path;
+      EXPECT_EQ(error, c.path + c.refusal);
+    } else {
+      EXPECT_TRUE(t) << c.path << ": " << error;
+      if (t) t->Send(0xF8, 0);
+    }
+  }
+  std::ifstream in(bank);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "F0 bank");
 }
 
 
