@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint16_t kReadChunk = 32768;
 constexpr uint16_t kWriteChunk = 32768;
+constexpr std::size_t kEscapeEvery = 256;
+constexpr std::string_view kNotASequenceFile = " is not a sequence file.";
 
 void FileMessage(std::string_view before, std::string_view name, std::string_view after) {
   Str80 text;
@@ -37,11 +39,43 @@ const SequenceMessages* MessagesFor(uint8_t kind) {
   return nullptr;
 }
 
-void SendDataNybbles(const std::vector<uint8_t>& data) {
+// The data nybbles, ESC looked for every kEscapeEvery bytes; false when it stopped them.
+bool SendDataNybbles(const std::vector<uint8_t>& data) {
   for (std::size_t i = 0; i < data.size() && !midiTimedOut; ++i) {
+    if (i % kEscapeEvery == 0 && EscapeTyped()) return false;
     MidiSend(static_cast<uint8_t>(data[i] & 0x0F));
     MidiSend(static_cast<uint8_t>(data[i] >> 4));
   }
+  return true;
+}
+
+// The most a sequence file can hold: the header, the sequencer area and what a 16-bit size
+// count announces.
+constexpr std::size_t kLargestSequenceFile = kSequenceDataOffset + kSequencerAreaSize + 0xFFFF;
+
+// Reads the file, at most kLargestSequenceFile + 1 bytes of it. 0 when read, else the message
+// that says why not.
+std::string_view ReadSequenceImage(Str70& name, std::vector<uint8_t>& image) {
+  uint16_t handle = 0;
+  if (OpenFile(name, handle, dos::kReadAccess, 0) != 0) return "Error opening ";
+  uint16_t info = 0;
+  // A device or FIFO is no sequence file (and might never end).
+  if (dos::GetDeviceInformation(handle, info) != dos::kOk || (info & dos::kIsDevice)) {
+    CloseFile(handle);
+    return kNotASequenceFile;
+  }
+  std::vector<uint8_t> chunk(kReadChunk);
+  for (;;) {
+    uint16_t got = 0;
+    if (ReadFile(handle, kReadChunk, chunk.data(), got) != 0) {
+      CloseFile(handle);
+      return "Error reading ";
+    }
+    image.insert(image.end(), chunk.begin(), chunk.begin() + got);
+    if (got < kReadChunk || image.size() > kLargestSequenceFile) break;
+  }
+  CloseFile(handle);
+  return {};
 }
 
 }  // namespace
@@ -138,49 +172,49 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
 
 void TransmitSequences(std::string_view name) {
   Str70 fileName = name;
-  uint16_t handle = 0;
-  if (OpenFile(fileName, handle, dos::kReadAccess, 0) != 0) {
-    FileMessage("Error opening ", fileName, "...");
+  std::vector<uint8_t> image;
+  std::string_view problem = ReadSequenceImage(fileName, image);
+  if (problem == kNotASequenceFile) {
+    FileMessage("", fileName, kNotASequenceFile);
     return;
   }
-  std::vector<uint8_t> image;
-  std::vector<uint8_t> chunk(kReadChunk);
-  bool readFailed = false;
-  for (;;) {
-    uint16_t got = 0;
-    if (ReadFile(handle, kReadChunk, chunk.data(), got) != 0) {
-      readFailed = true;
-      break;
-    }
-    image.insert(image.end(), chunk.begin(), chunk.begin() + got);
-    if (got < kReadChunk) break;
-  }
-  CloseFile(handle);
-  if (readFailed) {
-    FileMessage("Error reading ", fileName, "...");
+  if (!problem.empty()) {
+    FileMessage(problem, fileName, "...");
     return;
   }
   SequenceFileParts parts;
   const SequenceMessages* messages = nullptr;
   if (ReadSequenceFile(image, parts).ok()) messages = MessagesFor(parts.kind);
   if (!messages) {
-    FileMessage("", fileName, " is not a sequence file.");
+    FileMessage("", fileName, kNotASequenceFile);
+    return;
+  }
+  // More data than the size count can announce (after the sequencer area of all sequences).
+  std::size_t largest = 0xFFFF + (parts.kind == kKindOneSequence ? 0 : kSequencerAreaSize);
+  if (parts.data.size() > largest) {
+    FileMessage("", fileName, " is too large for a sequence file.");
     return;
   }
 
   ClearTopLines(colours.status);
-  console::Write(" Transmitting sequence...");
+  console::Write(" Transmitting sequence...  Hit [ESC] to abort...");
   MidiPrepare();
+  ClearEscape();
   SendKeyCodes(KeyCodeUse::kSequencer);
   // The size message with the file's count, then at once the data message it announces.
   SendSysexHeader();
   MidiSend(messages->sizeType);
   for (uint8_t n : SizeCountNybbles(parts.sizeCount)) MidiSend(n);
   MidiSend(kSysexEnd);
-  SendSysexHeader();
-  MidiSend(messages->dataType);
-  SendDataNybbles(parts.data);
-  MidiSend(kSysexEnd);
+  bool sent = !EscapeTyped();
+  if (sent) {
+    SendSysexHeader();
+    MidiSend(messages->dataType);
+    // Stopped, the message is closed at once: the synthesizer refuses a short one.
+    sent = SendDataNybbles(parts.data);
+    MidiSend(kSysexEnd);
+  }
+  if (!sent) ShowError("Transmit aborted.");
   MidiTimeoutReport();
 }
 

@@ -17,20 +17,34 @@ namespace {
 // Where LoadSettings raises its faults.
 constexpr uint16_t kSettingsModule = 0x0801;
 
-// Reads the file up to its thirteenth line (or its Ctrl-Z). A failed close counts as a
-// failed read.
-DosResult ReadConfigBytes(Str70 name, std::vector<uint8_t>& bytes) {
+// The most of VDESQ.CNF that is read: far more than thirteen lines of any use hold.
+constexpr std::size_t kMostConfigBytes = 65536;
+
+// Reads the file up to its thirteenth line (or its Ctrl-Z), at most kMostConfigBytes of it. A
+// failed close counts as a failed read; a device or FIFO (which may never end) cannot be read
+// (`words` says so, else the system's words for a failure).
+DosResult ReadConfigBytes(Str70 name, std::vector<uint8_t>& bytes, std::string& words) {
   uint16_t handle = 0;
   DosResult r = OpenFile(name, handle, dos::kReadAccess, 0);
-  if (r != 0) return r;
+  if (r != 0) {
+    words = dos::ErrorText(DosCode(r));
+    return r;
+  }
+  uint16_t info = 0;
+  if (dos::GetDeviceInformation(handle, info) == dos::kOk && (info & dos::kIsDevice)) {
+    CloseFile(handle);
+    words = "Not a regular file";  // as the DOS layer says it
+    return static_cast<DosResult>(256 + dos::kAccessDenied);
+  }
   uint8_t chunk[512];
   uint16_t got = 0;
   do {
     r = ReadFile(handle, sizeof chunk, chunk, got);
     if (r != 0) break;
     bytes.insert(bytes.end(), chunk, chunk + got);
-  } while (got > 0 && !ConfigLinesComplete(bytes));
+  } while (got > 0 && bytes.size() < kMostConfigBytes && !ConfigLinesComplete(bytes));
   DosResult closed = CloseFile(handle);
+  if (r != 0 || closed != 0) words = dos::ErrorText(DosCode(r != 0 ? r : closed));
   return r != 0 ? r : closed;
 }
 
@@ -78,6 +92,21 @@ Str70 UserConfigFileName() {
   return Str70(name);
 }
 
+namespace {
+
+// The name with the drive and directory it was looked for in, for a message.
+Str255 FullName(const Str70& name) {
+  std::string_view n = name.view();
+  bool rooted = (n.size() >= 2 && n[1] == ':') || (!n.empty() && (n[0] == '\\' || n[0] == '/'));
+  if (rooted) return Str255(n);
+  Str255 full = CurrentDirectoryName().view();
+  if (full.empty() || full[full.size() - 1] != '\\') full += '\\';
+  full += n;
+  return full;
+}
+
+}  // namespace
+
 Str70 CurrentDirectoryName() {
   uint8_t drive = dos::GetCurrentDrive();
   char reported[256] = {};
@@ -102,8 +131,9 @@ void LoadSettings() {
   Settings s;
   if (FileExists(name)) {
     std::vector<uint8_t> bytes;
-    DosResult r = ReadConfigBytes(name, bytes);
-    if (r != 0) RaiseFault(uint16_t(r - 256), kSettingsModule, __LINE__);
+    std::string words;
+    DosResult r = ReadConfigBytes(name, bytes, words);
+    if (r != 0) RaiseFileFault(DosCode(r), kSettingsModule, __LINE__, FullName(name).view(), words);
     s = ReadSettingsFile(bytes);
   } else {
     s = DefaultSettings(CurrentDirectoryName());
@@ -116,7 +146,8 @@ void LoadSettings() {
 ConfigSettings LoadConfigSettings() {
   Str70 name(kConfigFileName);
   std::vector<uint8_t> bytes;
-  if (!FileExists(name) || ReadConfigBytes(name, bytes) != 0)
+  std::string words;
+  if (!FileExists(name) || ReadConfigBytes(name, bytes, words) != 0)
     return DefaultConfigSettings(CurrentDirectoryName());
   return ReadConfigSettings(bytes);
 }

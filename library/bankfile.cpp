@@ -29,8 +29,6 @@ void FileMessage(std::string_view before, std::string_view name, std::string_vie
   ShowError(message);
 }
 
-uint16_t DosCode(DosResult r) { return static_cast<uint16_t>(r >= 256 ? r - 256 : r); }
-
 // The file's DOS date and time, date in the high word; false when it cannot be read.
 bool FileTimeStamp(Str70 name, uint32_t& stamp, DosResult& failure) {
   uint16_t handle = 0, time = 0, date = 0;

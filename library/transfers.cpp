@@ -25,10 +25,16 @@ void SendNybbles(const uint8_t* bytes, std::size_t count) {
   }
 }
 
-// Set by EscapeTyped when the user asked a receive to stop.
+// Set by EscapeTyped when the user asked a transfer to stop.
 bool escapeTyped = false;
 
-// A key waiting is read; ESC (or an abort) stops the receive. Other keys are dropped.
+void StartMessage(std::string_view text) {
+  ClearTopLines(colours.status);
+  console::Write(text);
+}
+
+}  // namespace
+
 bool EscapeTyped() {
   if (!escapeTyped && console::KeyPressed()) {
     uint16_t scan = kCursorHidden;
@@ -40,12 +46,7 @@ bool EscapeTyped() {
   return escapeTyped;
 }
 
-void StartMessage(std::string_view text) {
-  ClearTopLines(colours.status);
-  console::Write(text);
-}
-
-}  // namespace
+void ClearEscape() { escapeTyped = false; }
 
 void ShowWaiting(uint8_t column) {
   PutString(column, 1, "WAITING", static_cast<uint8_t>((colours.error & 0x7F) | kBlink));
@@ -127,7 +128,7 @@ void ReceiveBank(BankLetter letter) {
   // The new window drew the bank letters over row 1: the message stands again.
   StartMessage(text);
   ShowWaiting(kWaitingColumn);
-  escapeTyped = false;
+  ClearEscape();
   SendRequest(kAllProgramsRequest, EscapeTyped);
   MidiAnswer answer;
   answer.stop = EscapeTyped;

@@ -32,6 +32,11 @@ void ReceiveBank(BankLetter letter);
 // The bank's 40 patches into the synthesizer's internal programs; the bank is not changed.
 void TransmitBank(BankLetter letter);
 
+// For transfers that the user may stop: a key waiting is read (others are dropped); true once
+// ESC or an abort came since the last ClearEscape.
+bool EscapeTyped();
+void ClearEscape();
+
 // "WAITING" blinking in the error colour at `column` of row 1.
 void ShowWaiting(uint8_t column);
 

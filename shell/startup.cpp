@@ -262,6 +262,8 @@ void FatalErrorScreen() {
   console::WriteLn("Error Code: " + std::to_string(shell.fault.code));
   console::WriteLn(std::string("Error Addr: ") + std::string(HexWord(shell.fault.module).view()) + ":" +
                    std::string(HexWord(shell.fault.line).view()));
+  // What went wrong with which file, in the system's words, for the user to put right.
+  if (!shell.fault.detail.empty()) console::WriteLn(shell.fault.detail);
   shell.faultReported = false;
   shell.fault = RuntimeFault{};
 }
@@ -281,6 +283,7 @@ int VdesqMain(int argc, const char* const* argv) {
   } catch (const RuntimeFault& fault) {
     shell.faultReported = true;
     shell.fault = fault;
+    status = 1;
   } catch (const ProgramExit& end) {
     status = end.status;
   } catch (const HostGone&) {

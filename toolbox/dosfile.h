@@ -11,6 +11,8 @@
 
 // 0 for success, 256 + the DOS error code for a failure (258 file not found, 259 path not found).
 using DosResult = uint16_t;
+// The DOS error code of a result (0 for success).
+inline uint16_t DosCode(DosResult r) { return static_cast<uint16_t>(r >= 256 ? r - 256 : r); }
 
 // Mode 255 creates the file (truncating an old one) with `attributes`; mode 254 creates a
 // replacement (dos::CreateReplacement: the old file stays until the new one is closed

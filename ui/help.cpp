@@ -17,6 +17,8 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kEndOfText = 26;  // Ctrl-Z ends a DOS text file
 constexpr int kLinesPerPage = 19;
 constexpr uint8_t kHelpFrameStyle = 1;
+// The most bytes one line of the help file may run on for.
+constexpr uint32_t kLongestLine = 65536;
 
 constexpr std::string_view kHelpItems[] = {"Bank", "DOS",   "Files", "Help",     "Info",
                                            "Macro", "Options", "Patch", "Sequence", "Quit"};
@@ -26,7 +28,8 @@ constexpr std::string_view kHelpLines[] = {kHelpLine, kHelpLine, kHelpLine, kHel
 constexpr uint16_t kHelpItemCount = 10;
 
 // The help file read line by line: lines end at CR LF (or a lone LF); a line longer than 255
-// characters is cut and the rest of it skipped. A read error counts as the end of the file.
+// characters is cut and the rest of it skipped, up to kLongestLine bytes. A read error counts
+// as the end of the file.
 struct TextFile {
   uint16_t handle = 0;
   bool open = false;
@@ -35,9 +38,12 @@ struct TextFile {
   uint16_t filled = 0;
   uint16_t at = 0;
 
+  // A device or FIFO (which may never end) is no help file.
   bool Open(std::string_view path) {
     Str255 name(path);
     open = OpenFile(name, handle, dos::kReadAccess, 0) == 0;
+    uint16_t info = 0;
+    if (open && (dos::GetDeviceInformation(handle, info) != dos::kOk || (info & dos::kIsDevice))) Close();
     return open;
   }
   void Close() {
@@ -61,14 +67,19 @@ struct TextFile {
     }
     return true;
   }
-  // False when the file had nothing more.
+  // False when the file had nothing more. A line that runs on for more than kLongestLine
+  // bytes is taken as the end of the file.
   bool ReadLine(Str255& line) {
     line.clear();
     uint8_t b = 0;
     bool any = false;
-    while (Next(b)) {
+    for (uint32_t taken = 0; Next(b); ++taken) {
       any = true;
       if (b == '\n') return true;
+      if (taken == kLongestLine) {
+        ended = true;
+        return true;
+      }
       if (b == '\r') continue;
       line += static_cast<char>(b);
     }

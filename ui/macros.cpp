@@ -24,8 +24,6 @@ constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 constexpr uint16_t kSlowPlaybackMs = 100;
 
-uint16_t DosCode(DosResult r) { return static_cast<uint16_t>(r >= 256 ? r - 256 : r); }
-
 // Refills the buffer when it is used up; false at the physical end of the file.
 bool FillMacroBuffer(MacroFile& file) {
   if (file.position < file.count) return true;

@@ -29,19 +29,23 @@ ConversionBuffers buffers;
 
 constexpr std::string_view kNotProperFormat = "ERROR: The input file is not in the proper format.";
 
-uint16_t DosCode(DosResult result) { return static_cast<uint16_t>(result >= 256 ? result - 256 : result); }
+// A fault over the file, with the system's words for `error`; taken before anything else is
+// asked of the system.
+[[noreturn]] void FileFault(uint16_t code, uint16_t line, const Str80& path, uint16_t error, uint16_t closing = 0) {
+  std::string words = dos::ErrorText(error);
+  if (closing) CloseFile(closing);
+  RaiseFileFault(code, kModuleConversions, line, path.view(), words);
+}
 
 // Reads at most `size` bytes of the file in one read.
 std::span<const uint8_t> ReadInto(const Str80& name, uint8_t* buffer, std::size_t size) {
   Str80 path = name;
   uint16_t handle = 0;
   uint16_t count = 0;
-  if (DosResult r = OpenFile(path, handle, dos::kReadAccess, 0)) RaiseFault(DosCode(r), kModuleConversions, __LINE__);
-  if (DosResult r = ReadFile(handle, static_cast<uint16_t>(size), buffer, count)) {
-    CloseFile(handle);
-    RaiseFault(DosCode(r), kModuleConversions, __LINE__);
-  }
-  if (DosResult r = CloseFile(handle)) RaiseFault(DosCode(r), kModuleConversions, __LINE__);
+  if (DosResult r = OpenFile(path, handle, dos::kReadAccess, 0)) FileFault(DosCode(r), __LINE__, path, DosCode(r));
+  if (DosResult r = ReadFile(handle, static_cast<uint16_t>(size), buffer, count))
+    FileFault(DosCode(r), __LINE__, path, DosCode(r), handle);
+  if (DosResult r = CloseFile(handle)) FileFault(DosCode(r), __LINE__, path, DosCode(r));
   return std::span<const uint8_t>(buffer, count);
 }
 
@@ -50,19 +54,14 @@ std::span<const uint8_t> ReadInto(const Str80& name, uint8_t* buffer, std::size_
 void WriteOutput(const Str80& name, std::span<const uint8_t> bytes) {
   Str80 path = name;
   uint16_t handle = 0;
-  if (dos::Error e = dos::CreateReplacement(path.c_str(), 0, handle)) RaiseFault(e, kModuleConversions, __LINE__);
+  if (dos::Error e = dos::CreateReplacement(path.c_str(), 0, handle)) FileFault(e, __LINE__, path, e);
   uint16_t done = 0;
-  if (DosResult r = WriteFile(handle, static_cast<uint16_t>(bytes.size()), bytes.data(), done)) {
-    CloseFile(handle);
-    RaiseFault(DosCode(r), kModuleConversions, __LINE__);
-  }
-  if (done < bytes.size()) {
-    CloseFile(handle);
-    RaiseFault(fault::kDiskWriteError, kModuleConversions, __LINE__);
-  }
+  if (DosResult r = WriteFile(handle, static_cast<uint16_t>(bytes.size()), bytes.data(), done))
+    FileFault(DosCode(r), __LINE__, path, DosCode(r), handle);
+  if (done < bytes.size()) FileFault(fault::kDiskWriteError, __LINE__, path, dos::kWriteFault, handle);
   if (DosResult r = CloseFile(handle)) {
     uint16_t code = DosCode(r);
-    RaiseFault(code == dos::kWriteFault ? fault::kDiskWriteError : code, kModuleConversions, __LINE__);
+    FileFault(code == dos::kWriteFault ? fault::kDiskWriteError : code, __LINE__, path, code);
   }
 }
 

@@ -207,6 +207,7 @@ int ConverterFatalScreen() {
   Line("Error Code: " + std::to_string(converter.fault.code));
   Line("Error Addr: " + std::string(HexWord(converter.fault.module).view()) + ":" +
        std::string(HexWord(converter.fault.line).view()));
+  if (!converter.fault.detail.empty()) Line(converter.fault.detail);
   converter.faultReported = false;
   return 1;
 }

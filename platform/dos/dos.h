@@ -110,6 +110,15 @@ Error CreateNew(const char* name, uint8_t attributes, uint16_t& handle);
 // dropped and the old file stays as it was. An ordinary file is simply closed.
 Error Discard(uint16_t handle);
 
+// Device information of a handle (function 4400h): kIsDevice is set for anything but a
+// regular disk file (a character device, a FIFO), which may never end.
+inline constexpr uint16_t kIsDevice = 0x80;
+Error GetDeviceInformation(uint16_t handle, uint16_t& info);
+
+// The host's own words for a failure that a call just reported as `error` ("Permission
+// denied", "Is a directory", "No space left on device"), for messages that name the file.
+std::string ErrorText(Error error);
+
 // Attributes and time stamps (functions 4300h, 5700h).
 Error GetAttributes(const char* name, uint8_t& attributes);
 Error GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date);

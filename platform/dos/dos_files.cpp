@@ -55,8 +55,15 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// Access denied, for the host's reason (an errno, or kNotRegularFile).
+Error Refused(int reason) {
+  state.lastHostError = reason;
+  return kAccessDenied;
+}
+
 // What an error of fsync or close means for data that has not reached the disk.
 Error FlushError(int error) {
+  state.lastHostError = error;
   if (error == EIO || error == ENOSPC || error == EDQUOT) return kWriteFault;
   return ErrorFromErrno(error, true);
 }
@@ -66,11 +73,12 @@ Error FlushError(int error) {
 Error Replaceable(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return kAccessDenied;
-    if (!Writable(path)) return kAccessDenied;
+    if (S_ISDIR(st.st_mode)) return Refused(EISDIR);
+    if (!S_ISREG(st.st_mode)) return Refused(kNotRegularFile);
+    if (!Writable(path)) return Refused(EACCES);
     return kOk;
   }
-  if (::lstat(path.c_str(), &st) == 0) return kAccessDenied;  // a dangling link
+  if (::lstat(path.c_str(), &st) == 0) return Refused(ENOENT);  // a dangling link
   return kOk;
 }
 
@@ -224,7 +232,7 @@ Error Open(const char* name, uint8_t accessMode, uint16_t& handle) {
   std::string path = r.Path();
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
-  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return kAccessDenied;
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return Refused(S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
   int flags = access == kReadAccess ? O_RDONLY : access == kWriteAccess ? O_WRONLY : O_RDWR;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return ErrorFromErrno(errno, true);
@@ -306,7 +314,10 @@ Error Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done)
   while (total < count) {
     long n = hostWrite(fd, p + total, count - total);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // disk full: a short count
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+      state.lastHostError = errno;
+      break;  // disk full: a short count
+    }
     if (n < 0) {
       Error e = errno == EIO ? kWriteFault : ErrorFromErrno(errno, true);
       if (f) f->failure = e;
@@ -339,8 +350,8 @@ Error Delete(const char* name) {
   std::string path = r.Path();
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (!S_ISLNK(st.st_mode) && !Writable(path)) return kAccessDenied;  // read-only, as on DOS
+  if (S_ISDIR(st.st_mode)) return Refused(EISDIR);
+  if (!S_ISLNK(st.st_mode) && !Writable(path)) return Refused(EACCES);  // read-only, as on DOS
   return ::unlink(path.c_str()) == 0 ? kOk : ErrorFromErrno(errno, true);
 }
 
@@ -370,6 +381,20 @@ Error GetAttributes(const char* name, uint8_t& attributes) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
   attributes = AttributesOf(path, r.host, S_ISDIR(st.st_mode));
+  return kOk;
+}
+
+Error GetDeviceInformation(uint16_t handle, uint16_t& info) {
+  info = 0;
+  if (handle == kStdout || handle == kStderr) {
+    info = kIsDevice;
+    return kOk;
+  }
+  OpenFile* f = FileOf(handle);
+  if (!f) return kInvalidHandle;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return ErrorFromErrno(errno, true);
+  if (!S_ISREG(st.st_mode)) info = kIsDevice;
   return kOk;
 }
 

@@ -36,6 +36,8 @@ struct Search {
 };
 
 struct DosState {
+  // errno of the host's last failure (or kNotRegularFile), for the words of ErrorText
+  int lastHostError = 0;
   bool drivesLoaded = false;
   std::string driveRoot[26];  // host directory of each drive ("/" or no trailing "/"), "" unmapped
   // Current directory below the root, host names joined by "/". For C: only a remembered
@@ -53,6 +55,8 @@ struct DosState {
 extern DosState state;
 
 inline constexpr uint16_t kFirstHandle = 5;
+// DosState::lastHostError for a file refused because it is a device, FIFO or socket.
+inline constexpr int kNotRegularFile = -1;
 inline constexpr std::size_t kMaxFiles = 100;
 inline constexpr std::size_t kMaxSearches = 64;
 

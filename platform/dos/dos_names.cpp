@@ -1,5 +1,6 @@
 // DOS names over host names: drive mapping, 8.3 forms and aliases, resolution of a path.
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -324,6 +325,7 @@ Resolved Resolve(const char* name) {
       return r;
     }
     if (host.empty() || !IsDirectory(Join(dir, host))) {
+      state.lastHostError = host.empty() ? ENOENT : ENOTDIR;
       r.error = kPathNotFound;
       return r;
     }

@@ -1,6 +1,7 @@
 // The DOS layer's state, its error codes and time stamps.
 #include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ void SetHostVariable(const char* name, const char* value) {
 }
 
 Error ErrorFromErrno(int error, bool directoryExists) {
+  if (error != 0) state.lastHostError = error;
   switch (error) {
     case 0: return kOk;
     case ENOENT: return directoryExists ? kFileNotFound : kPathNotFound;
@@ -75,6 +77,26 @@ uint32_t GetPackedDateTime() {
   uint16_t time = 0, date = 0;
   PackDateTime(static_cast<long long>(::time(nullptr)), time, date);
   return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+std::string ErrorText(Error error) {
+  int host = state.lastHostError;
+  if (host == kNotRegularFile && error == kAccessDenied) return "Not a regular file";
+  if (host > 0) {
+    Error mapped = ErrorFromErrno(host, true);
+    bool full = host == ENOSPC || host == EDQUOT || host == EIO;
+    bool path = (host == ENOENT || host == ENOTDIR) && error == kPathNotFound;
+    if (mapped == error || path || (full && error == kWriteFault))
+      return ::strerror(host);
+  }
+  switch (error) {
+    case kFileNotFound:
+    case kPathNotFound: return ::strerror(ENOENT);
+    case kAccessDenied: return ::strerror(EACCES);
+    case kWriteFault: return ::strerror(ENOSPC);
+    case kReadFault: return ::strerror(EIO);
+    default: return "DOS error " + std::to_string(error);
+  }
 }
 
 void ResetForTests() {

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -60,7 +61,8 @@ class FdTransport : public Transport {
     if (stopWrite_ >= 0) close(stopWrite_);
   }
 
-  bool Lost() const override { return hungUp_.load() || broken_.load(); }
+  // Seen on the program thread after the last bytes that came before the hang-up.
+  bool Lost() const override { return lostSeen_->load() || broken_.load(); }
 
   bool Reopen(ByteSink sink) override {
     if (!Lost()) return true;
@@ -71,8 +73,11 @@ class FdTransport : public Transport {
     if (fd_ < 0) {
       // Still gone: the cable stays lost, to be tried again at the next transfer.
       hungUp_ = true;
+      *lostSeen_ = true;
       return false;
     }
+    // A new flag: what the old reader posted cannot mark the new connection lost.
+    lostSeen_ = std::make_shared<std::atomic<bool>>(false);
     if (isatty(fd_)) MakeRaw();
     {
       std::lock_guard<std::mutex> lock(outLock_);
@@ -237,6 +242,8 @@ class FdTransport : public Transport {
             hungUp_ = true;
           }
           countChanged_.notify_all();
+          // Behind the bytes already posted, so that none of them is lost to the news.
+          machine::PostFromAnyThread([flag = lostSeen_] { *flag = true; });
         }
       }
     }
@@ -252,6 +259,7 @@ class FdTransport : public Transport {
   std::thread reader_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> hungUp_{false};
+  std::shared_ptr<std::atomic<bool>> lostSeen_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<uint64_t> received_{0};
   std::mutex countLock_;
   std::condition_variable countChanged_;

@@ -237,5 +237,40 @@ TEST_F(Sequences, ANewFileIsMadeOnlyWhenSomethingCame) {
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "NEW.VQA"));
 }
 
+// What Sequence Transmit reads is bounded: a file that never ends, or one larger than any size
+// count can announce, is refused before anything is sent.
+TEST_F(Sequences, TransmitRefusesEndlessAndOversizedFiles) {
+  std::filesystem::create_symlink("/dev/zero", tmp.path() / "ENDLESS.VQA");
+  tmp.Write("HUGE.VQA", Layout(0xFC, 0xFFFF, Bytes(1 << 20, 0x11)));
+  tmp.Write("ONE.VQS", Layout(0xFA, 0xFFFF, Bytes(0xFFFF + 1, 0x22)));
+  uint64_t start = machine::Now();
+  esq->log.clear();
+  TransmitSequences("C:\\ENDLESS.VQA");
+  TransmitSequences("C:\\HUGE.VQA");
+  TransmitSequences("C:\\ONE.VQS");
+  EXPECT_EQ(errors, (std::vector<std::string>{"C:\\ENDLESS.VQA is not a sequence file.",
+                                              "C:\\HUGE.VQA is too large for a sequence file.",
+                                              "C:\\ONE.VQS is too large for a sequence file."}));
+  EXPECT_TRUE(esq->log.empty()) << "nothing sent";
+  EXPECT_LT(machine::Now() - start, 1000000u);
+}
+
+TEST_F(Sequences, EscapeStopsATransmit) {
+  Bytes memory = Pattern(306 + 30000, 5);
+  tmp.Write("BIG.VQA", Layout(0xFC, 30000, memory));
+  Bytes before = esq->sequencerMemory;
+  uint64_t start = machine::Now();
+  machine::PostEvent(2000000, [&] {
+    host.After(1);
+    host.Key(kEsc);
+  });
+  TransmitSequences("C:\\BIG.VQA");
+  machine::AdvanceClock(500000);
+  EXPECT_EQ(errors, std::vector<std::string>{"Transmit aborted."});
+  // About two seconds of the twenty the whole file takes on the wire.
+  EXPECT_LT(machine::Now() - start, 4000000u);
+  EXPECT_EQ(esq->sequencerMemory, before) << "the cut message is refused";
+}
+
 }  // namespace
 }  // namespace banktest

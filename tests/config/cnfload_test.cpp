@@ -89,6 +89,20 @@ TEST_F(ConfigFiles, VdconfigTakesTheDefaultsWhenTheFileCannotBeRead) {
   fs::create_directory("VDESQ.CNF");
   ConfigSettings s = LoadConfigSettings();
   EXPECT_EQ(s, DefaultConfigSettings(CurrentDirectoryName()));
+  // A file that never ends is not read for ever.
+  fs::remove("VDESQ.CNF");
+  fs::create_symlink("/dev/zero", "VDESQ.CNF");
+  EXPECT_EQ(LoadConfigSettings(), DefaultConfigSettings(CurrentDirectoryName()));
+}
+
+// A regular file is read only as far as it can matter: 13 lines of no end are cut.
+TEST_F(ConfigFiles, AHugeFileWithoutLineEndsIsReadOnlyInPart) {
+  dir.Write("VDESQ.CNF", "1\r\n" + std::string(8 << 20, 'x'));
+  ConfigSettings s = LoadConfigSettings();
+  EXPECT_EQ(s.midiInterface, 1);
+  VdesqVariable env;
+  LoadSettings();
+  EXPECT_EQ(settings.midiInterface, 1);
 }
 
 TEST_F(ConfigFiles, VdesqFindsTheFileThroughTheVariable) {

@@ -73,6 +73,13 @@ const FuzzMacroFile& TheMacroFile() {
   return file;
 }
 
+// Nobody looks at the screen here: no snapshot of it is taken for a present, which would cost
+// most of the time of a run.
+class UnseenHost : public headless::HeadlessHost {
+ public:
+  int PresentWaitMs() const override { return 1 << 20; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  static headless::HeadlessHost host;
+  static UnseenHost host;
   machine::ResetForTests();
   keyboard::ResetForTests();
   dos::ResetForTests();

@@ -1,11 +1,16 @@
 // Settings from the command line, quitting with unsaved banks, and the exit hook.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "config/settings.h"
 #include "formats/bank_file.h"
 #include "library/bank_windows.h"
 #include "library/bankfile.h"
 #include "platform/machine/fault.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/testsupport.h"
 
 namespace shelltest {
 namespace {
@@ -172,7 +177,7 @@ TEST_F(Startup, AnUnhandledFaultWarnsOffersToSaveAndReports) {
   host.Type("x ");  // only the space goes on
   host.After(10);
   host.Type("n");  // bank A not saved
-  EXPECT_EQ(VdesqMain(0, nullptr), 0);
+  EXPECT_EQ(VdesqMain(0, nullptr), 1) << "a fatal error ends with a failure status";
   EXPECT_EQ(warning, "AN ERROR HAS OCCURED. PLEASE SAVE ALL BANKS!|Hit [SPACE] to continue...");
   EXPECT_EQ(BankAt('A'), nullptr);
   EXPECT_EQ(host.Row(1), std::string(80, ' '));
@@ -299,6 +304,40 @@ TEST_F(Rescue, TheNextStartSaysWhichRescueFilesThereAre) {
     } else {
       EXPECT_EQ(shown.find("rescued"), std::string::npos) << shown;
     }
+
+// A fault over a file adds a line that names it, in the system's words.
+TEST_F(Startup, AFaultOverAFileNamesItOnTheReport) {
+  machine::PostEvent(35000, [] {
+    abortRequested = true;
+    RaiseFileFault(5, 0x08, 0x39, "C:\\HOME\\ALICE\\VDESQ.CNF", "Permission denied");
+  });
+  host.After(100);
+  host.Type(" ");
+  EXPECT_EQ(VdesqMain(0, nullptr), 1);
+  EXPECT_EQ(Text(1, 6, 14), "Error Code: 5 ");
+  EXPECT_EQ(Text(1, 7, 22), "Error Addr: 0008:0039 ");
+  EXPECT_EQ(Text(1, 8, 43), "C:\\HOME\\ALICE\\VDESQ.CNF: Permission denied ");
+}
+
+// VDESQ.CNF that is a directory, or a link to /dev/zero: start-up ends at once in the report,
+// which names the file.
+TEST_F(Startup, AnUnreadableConfigurationEndsInAReportNamingIt) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    const char* words;
+  } cases[] = {{"directory", "Is a directory"}, {"/dev/zero", "Not a regular file"}};
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    if (std::string(c.what) == "directory")
+      fs::create_directory("VDESQ.CNF");
+    else
+      fs::create_symlink("/dev/zero", "VDESQ.CNF");
+    host.After(100);
+    host.Type(" ");
+    EXPECT_EQ(VdesqMain(0, nullptr), 1) << c.what;
+    std::string line = CurrentDirectoryName().str() + "\\VDESQ.CNF: " + c.words;
+    EXPECT_EQ(Text(1, 8, static_cast<int>(line.size())), line) << c.what;
   }
 }
 

@@ -176,6 +176,27 @@ TEST_F(HelpTest, AHeaderWithALowerCaseLetterIsNeverFound) {
   EXPECT_EQ(Text(2, 5, 27), "   B help screen not found!");
 }
 
+// A help file that never ends (a link to /dev/zero) or has no line end for megabytes is
+// missing, found so at once; a topic is never looked for in a device.
+TEST_F(HelpTest, AnEndlessOrDeviceHelpFileIsMissing) {
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "VDESQ.HLP");
+  EXPECT_EQ(CheckHelpFile("VDESQ.HLP", "1.02a"), HelpStatus::Missing);
+  OpenHelpWindow();
+  probe.Key(' ');
+  ShowHelpTopic("VDESQ.HLP", 'B');
+  EXPECT_TRUE(ShowedAtKey(0, " Help file is missing."));
+
+  std::filesystem::remove(dir.path() / "VDESQ.HLP");
+  dir.Write("VDESQ.HLP", std::string(3 << 20, 'x') + "\r\nHELPAVAIL \r\nVERSION 1.02a\r\n");
+  EXPECT_EQ(CheckHelpFile("VDESQ.HLP", "1.02a"), HelpStatus::Missing);
+  // A topic behind such a line is not reached: the reader stops there.
+  dir.Write("VDESQ.HLP", "HELPAVAIL \r\nVERSION 1.02a\r\n" + std::string(3 << 20, 'x') +
+                             "\r\nSTART HELP B\r\nText\r\nEND\r\n");
+  EXPECT_EQ(CheckHelpFile("VDESQ.HLP", "1.02a"), HelpStatus::Available);
+  ShowHelpTopic("VDESQ.HLP", 'B');
+  EXPECT_TRUE(Shows("B help screen not found!"));
+}
+
 TEST_F(HelpTest, AFileThatVanishedIsReportedMissing) {
   OpenHelpWindow();
   probe.Key(' ');

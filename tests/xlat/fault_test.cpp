@@ -21,16 +21,18 @@ const std::regex kReport(
     "(.*\n){5}"
     "\n"
     "Error Code: [1-9][0-9]*\n"
-    "Error Addr: [0-9A-F]{4}:[0-9A-F]{4}\n$");
+    "Error Addr: [0-9A-F]{4}:[0-9A-F]{4}\n"
+    "(.+): (.+)\n$");  // the file and the system's words
 
 TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
   const struct {
     const char* what;
     const char* out;
+    const char* words;
   } cases[] = {
-      {"directory that does not exist", "NODIR/OUT.ESQ"},
-      {"directory that is a file", "A.MDX/OUT.ESQ"},
-      {"name of a directory", "ADIR.ESQ"},
+      {"directory that does not exist", "NODIR/OUT.ESQ", "No such file or directory"},
+      {"directory that is a file", "A.MDX/OUT.ESQ", "Not a directory"},
+      {"name of a directory", "ADIR.ESQ", "Is a directory"},
   };
   for (const auto& c : cases) {
     testsupport::TempDir dir;
@@ -39,7 +41,12 @@ TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
     auto run = RunXlat({"A.MDX", c.out});
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_search(run.output, kReport)) << run.output;
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(run.output, m, kReport)) << run.output;
+    if (!m.empty()) {
+      EXPECT_EQ(m[2].str(), c.out) << run.output;
+      EXPECT_EQ(m[3].str(), c.words) << run.output;
+    }
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     // Nothing new beside the input and the directory, and the input as it was.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);

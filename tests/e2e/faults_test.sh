@@ -1,0 +1,76 @@
+#!/bin/sh
+# vdesq in tmux under faults from outside: esqsim ended and started again between two
+# receives, VDESQ_MIDI naming a regular file, and /dev/zero standing as the help file.
+# Usage: faults_test.sh VDESQ ESQSIM. Exits 77 (skipped) without tmux.
+set -u
+program=$1
+esqsim=$2
+name=faults
+. "$(dirname "$0")/lib.sh"
+wait_tenths=150
+
+mkdir -p "$work/run"
+socket="$work/esq.sock"
+start_synth() {
+  "$esqsim" --listen "$socket" > "$work/esqsim.log" 2>&1 &
+  synth=$!
+  i=0
+  while [ $i -lt 100 ] && [ ! -S "$socket" ]; do sleep 0.1; i=$((i + 1)); done
+}
+receive() {
+  keys b r
+  wait_for "\[Bank\]\[Receive\] Choose bank to receive to" || fail "the free letters"
+  keys Enter
+}
+
+# --- the synthesizer ended between two receives, then started again
+start_synth
+tm new-session -d -x 80 -y 25 -s e2e \
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=unix:$socket sh -c '\"$program\"; echo \$? > $work/rc; sleep 60'"
+tm set-option -t e2e -g escape-time 10 >/dev/null
+wait_for " MIDI Channel:  1" || fail "the idle status lines never appeared"
+receive
+wait_for "FATBAS" || fail "the first bank"
+wait_for "Receive  Save  Transmit" || fail "back in the bank menu"
+keys Escape
+kill "$synth"; wait "$synth" 2>/dev/null
+receive
+wait_tenths=30
+wait_for "Connection to the synthesizer lost." || fail "the lost connection was not reported at once"
+wait_tenths=150
+keys Enter
+start_synth
+keys Escape
+receive
+wait_for "\[ C \]" || fail "bank C's window"
+wait_for "FATBAS" || fail "the bank after the synthesizer came back"
+wait_for "Receive  Save  Transmit" || fail "back in the bank menu after the third receive"
+grep -q "MIDI Timeout\|lost" "$work/screen" && fail "the third receive reported a failure"
+kill "$synth"; wait "$synth" 2>/dev/null
+
+# --- VDESQ_MIDI naming a bank file: refused, the file untouched
+fresh_server
+printf 'F0 bank' > "$work/run/MYBANK.SYX"
+tm new-session -d -x 80 -y 25 -s e2e \
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=MYBANK.SYX sh -c '\"$program\"; sleep 60'"
+wait_for "Error initializing MIDI interface." || fail "the failure message"
+keys Enter
+wait_for "MYBANK.SYX is a regular file, not a MIDI port." || fail "the port's problem"
+[ "$(cat "$work/run/MYBANK.SYX")" = "F0 bank" ] || fail "the bank file was changed"
+
+# --- /dev/zero as the help file: start-up completes, help is missing
+fresh_server
+mkdir -p "$work/prog"
+ln -s /dev/zero "$work/prog/VDESQ.HLP"
+prog=$(echo "$work/prog/" | tr / '\\' | sed 's/^/C:/')
+run=$(echo "$work/run/" | tr / '\\' | sed 's/^/C:/')
+printf '1\r\n%s\r\n%s\r\n%s\r\n%s\r\n1\r\nSkipBackup\r\nQuiet\r\nBIOSScreenWrites\r\nNoSnowProblem\r\n0\r\n2\r\n$330\r\n' \
+  "$prog" "$run" "$run" "$run" > "$work/run/VDESQ.CNF"
+tm new-session -d -x 80 -y 25 -s e2e \
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c '\"$program\"; sleep 60'"
+wait_for " MIDI Channel:  1" || fail "start-up with /dev/zero as the help file"
+keys ?
+wait_for "Help file is missing." || fail "the help file was not taken as missing"
+
+[ $failures -eq 0 ] && echo "all checks passed"
+[ $failures -eq 0 ]

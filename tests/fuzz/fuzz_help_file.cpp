@@ -1,0 +1,90 @@
+// The help file reader over an arbitrary file: the start-up check finds "HELPAVAIL " exactly
+// where line 1 (cut at 255 characters) holds it, and showing a topic pages through any text
+// without reading out of bounds or running on.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "config/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/host/headless.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/machine.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+
+static void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+namespace {
+
+// Nobody looks at the screen: no snapshot of it is taken for a present.
+class UnseenHost : public headless::HeadlessHost {
+ public:
+  int PresentWaitMs() const override { return 1 << 20; }
+};
+
+// The help file in a directory of its own, and its DOS name (C: is the host's root).
+struct FuzzHelpFile {
+  std::filesystem::path host;
+  std::string dos;
+};
+
+const FuzzHelpFile& TheHelpFile() {
+  static FuzzHelpFile file = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("vd_fuzz_help_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    static std::filesystem::path made = dir;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    FuzzHelpFile f{dir / "VDESQ.HLP", "C:"};
+    for (char c : f.host.string()) f.dos += c == '/' ? '\\' : c;
+    return f;
+  }();
+  return file;
+}
+
+// Line 1 as the reader sees it: up to LF or Ctrl-Z, without CRs, cut at 255 characters.
+std::string FirstLine(const uint8_t* data, size_t size) {
+  std::string line;
+  for (size_t i = 0; i < size && data[i] != '\n' && data[i] != 26; ++i)
+    if (data[i] != '\r' && line.size() < 255) line += static_cast<char>(data[i]);
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const FuzzHelpFile& file = TheHelpFile();
+  {
+    std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  // The machine is powered on once; each run has a host of its own (its keys) and a fresh
+  // keyboard and DOS.
+  static bool poweredOn = (machine::ResetForTests(), true);
+  (void)poweredOn;
+  UnseenHost host;
+  keyboard::ResetForTests();
+  dos::ResetForTests();
+  machine::SetHost(&host);
+  settings = Settings{};
+  abortRequested = false;
+
+  HelpStatus status = CheckHelpFile(file.dos, "1.02a");
+  bool marked = FirstLine(data, size).find("HELPAVAIL ") != std::string::npos;
+  Check((status == HelpStatus::Missing) == !marked);
+
+  // A key for every page the topic can have, then the topic of the letter the first byte picks.
+  for (size_t i = 0; i < size / 19 + 2; ++i) host.Key(' ');
+  char letter = "BDFHIMOPSQ"[size > 0 ? data[0] % 10 : 0];
+  ShowHelpTopic(file.dos, letter);
+  machine::SetHost(nullptr);
+  return 0;
+}
