@@ -304,6 +304,8 @@ TEST_F(Rescue, TheNextStartSaysWhichRescueFilesThereAre) {
     } else {
       EXPECT_EQ(shown.find("rescued"), std::string::npos) << shown;
     }
+  }
+}
 
 // A fault over a file adds a line that names it, in the system's words.
 TEST_F(Startup, AFaultOverAFileNamesItOnTheReport) {
