@@ -150,7 +150,7 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
       if (got == expected) data.End();
       // An end before the count, or data beyond it: bytes were lost or added at a place nobody
       // can know, so none of the data is whole.
-      bool miscounted = data.status == MidiRead::kEnded ? got != expected : data.status == MidiRead::kDataError && got == expected;
+      bool miscounted = data.status == MidiRead::kEnded ? got != expected : got == expected && data.Overlong();
       if (miscounted) {
         keep = false;
         image.resize(kSequenceDataOffset);

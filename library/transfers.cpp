@@ -154,9 +154,10 @@ void ReceiveBank(BankLetter letter) {
   }
   if (p > kPatchesPerBank && !escapeTyped) answer.End();
   bool aborted = escapeTyped || answer.status == MidiRead::kStopped;
-  // An answer that ended early lost bytes at a place nobody can know: none of its patches is
-  // right for sure, so none is kept.
-  bool shortened = answer.status == MidiRead::kEnded && p <= kPatchesPerBank;
+  // An answer that ended early, or ran on past its end, lost or gained bytes at a place nobody
+  // can know: none of its patches is right for sure, so none is kept.
+  bool shortened = (answer.status == MidiRead::kEnded && p <= kPatchesPerBank) ||
+                   (p > kPatchesPerBank && answer.Overlong());
   if (shortened) {
     std::memcpy(bank->patches, asCreated, sizeof asCreated);
     for (uint8_t q = 1; q < p; ++q) DrawPatchName(letter, q, colours.bankText);

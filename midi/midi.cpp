@@ -161,7 +161,10 @@ bool MidiAnswer::Next(uint8_t& byte) {
       status = midiTimedOut ? MidiRead::kTimedOut : MidiRead::kStopped;
       return false;
     }
-    if (byte < kFirstRealTime) return true;
+    if (byte < kFirstRealTime) {
+      last = byte;
+      return true;
+    }
   }
 }
 

@@ -103,6 +103,7 @@ enum class MidiRead : uint8_t { kReading, kEnded, kTimedOut, kStopped, kDataErro
 struct MidiAnswer {
   MidiStopCheck stop = nullptr;
   MidiRead status = MidiRead::kReading;
+  uint8_t last = 0;  // the byte last taken (real-time bytes aside)
   // The frame of the answer; true when it came right.
   bool Header(uint8_t type);
   // The next data byte; false when the F7 came (kEnded, also between the two nybbles of a
@@ -111,6 +112,8 @@ struct MidiAnswer {
   // The F7 that must come now; true when it did (kEnded).
   bool End();
   bool Failed() const { return status != MidiRead::kReading && status != MidiRead::kEnded; }
+  // After End failed: data came where the F7 was due, so the message is longer than it must be.
+  bool Overlong() const { return status == MidiRead::kDataError && last < 0x10; }
 
  private:
   bool Next(uint8_t& byte);

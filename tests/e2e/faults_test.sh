@@ -48,29 +48,32 @@ wait_for "Receive  Save  Transmit" || fail "back in the bank menu after the thir
 grep -q "MIDI Timeout\|lost" "$work/screen" && fail "the third receive reported a failure"
 kill "$synth"; wait "$synth" 2>/dev/null
 
-# --- VDESQ_MIDI naming a bank file: refused, the file untouched
+# --- VDESQ_MIDI naming a bank file: refused, the file untouched (a directory of its own: the
+# unsaved banks above are rescued beside the first run)
 fresh_server
-printf 'F0 bank' > "$work/run/MYBANK.SYX"
+mkdir -p "$work/port"
+printf 'F0 bank' > "$work/port/MYBANK.SYX"
 tm new-session -d -x 80 -y 25 -s e2e \
-  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=MYBANK.SYX sh -c '\"$program\"; sleep 60'"
+  "cd $work/port && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=MYBANK.SYX sh -c '\"$program\"; sleep 60'"
 wait_for "Error initializing MIDI interface." || fail "the failure message"
 keys Enter
 wait_for "MYBANK.SYX is a regular file, not a MIDI port." || fail "the port's problem"
-[ "$(cat "$work/run/MYBANK.SYX")" = "F0 bank" ] || fail "the bank file was changed"
+[ "$(cat "$work/port/MYBANK.SYX")" = "F0 bank" ] || fail "the bank file was changed"
 
-# --- /dev/zero as the help file: start-up completes, help is missing
+# --- /dev/zero as the help file in the program directory: start-up completes; the help file
+# is taken from the next place it is looked for (beside the program), or is missing
 fresh_server
-mkdir -p "$work/prog"
+mkdir -p "$work/prog" "$work/help"
 ln -s /dev/zero "$work/prog/VDESQ.HLP"
 prog=$(echo "$work/prog/" | tr / '\\' | sed 's/^/C:/')
-run=$(echo "$work/run/" | tr / '\\' | sed 's/^/C:/')
+run=$(echo "$work/help/" | tr / '\\' | sed 's/^/C:/')
 printf '1\r\n%s\r\n%s\r\n%s\r\n%s\r\n1\r\nSkipBackup\r\nQuiet\r\nBIOSScreenWrites\r\nNoSnowProblem\r\n0\r\n2\r\n$330\r\n' \
-  "$prog" "$run" "$run" "$run" > "$work/run/VDESQ.CNF"
+  "$prog" "$run" "$run" "$run" > "$work/help/VDESQ.CNF"
 tm new-session -d -x 80 -y 25 -s e2e \
-  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c '\"$program\"; sleep 60'"
+  "cd $work/help && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c '\"$program\"; sleep 60'"
 wait_for " MIDI Channel:  1" || fail "start-up with /dev/zero as the help file"
 keys ?
-wait_for "Help file is missing." || fail "the help file was not taken as missing"
+wait_for "Choose command you need help with\|Help file is missing." || fail "help after the endless help file"
 
 [ $failures -eq 0 ] && echo "all checks passed"
 [ $failures -eq 0 ]

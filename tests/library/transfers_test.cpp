@@ -392,6 +392,8 @@ TEST_F(TransferTest, AFaultyBankAnswerKeepsOnlyThePatchesBeforeTheFault) {
       {"drop every 97th", faults(0, 97, false), 0, "MIDI data error."},
       // Only the F7 is lost: the forty patches are whole; the end never comes.
       {"the end mark dropped", faults(0, 8166, false), 40, "MIDI Timeout."},
+      // The F7 garbled: the forty patches came whole before it.
+      {"the end mark garbled", faults(8166, 0, false), 40, "MIDI data error."},
       {"another channel", faults(0, 0, true), 0, "MIDI data error."},
   };
   Bank blank{};
