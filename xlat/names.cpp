@@ -45,7 +45,9 @@ bool HasExtension(std::string_view name) { return ExtensionPosition(name) != std
 
 Str80 ExtensionOf(std::string_view name) {
   std::size_t dot = ExtensionPosition(name);
-  return dot == std::string_view::npos ? Str80() : Str80(name.substr(dot));
+  Str80 ext = dot == std::string_view::npos ? Str80() : Str80(name.substr(dot));
+  UpperCase(ext);  // a name kept as Linux spells it ("mybank.mdx") has its extension in any case
+  return ext;
 }
 
 Str80 BaseOf(std::string_view name) {

@@ -135,6 +135,17 @@ TEST_F(Options, DirectoriesGetABackslashOnEnterAndStayOnEsc) {
   EXPECT_EQ(settings.programPath.str(), "");
 }
 
+// A directory typed under the short name a listing shows is kept under its full name.
+TEST_F(Options, DirectoriesAreKeptUnderTheirFullNames) {
+  std::filesystem::create_directories(dir.path() / "ESQ-Banks");
+  Type("db");
+  Type("esq-~evx\r");
+  Key(kEsc);
+  Key(kEsc);
+  OptionsMenu();
+  EXPECT_EQ(settings.bankPath.str(), "ESQ-Banks\\");
+}
+
 TEST_F(Options, TheChannelAcceptsOneToSixteen) {
   const struct {
     const char* typed;

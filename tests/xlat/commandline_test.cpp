@@ -37,6 +37,25 @@ TEST(XlatCommandLine, WrongCommandsWriteTheUsageAndConvertNothing) {
   }
 }
 
+// A name given as Linux spells it is that file, even beside one that differs only in case.
+TEST(XlatCommandLine, ANameAsLinuxSpellsItIsThatFile) {
+  testsupport::TempDir dir;
+  dir.Write("mybank.mdx", Midiex(PatchData(3)));
+  dir.Write("MYBANK.MDX", Midiex(PatchData(4)));
+  const struct {
+    const char* given;
+    Bytes expected;
+  } cases[] = {{"mybank.mdx", BankFile(PatchData(3))}, {"MYBANK.MDX", BankFile(PatchData(4))},
+               {"MyBank.mdx", BankFile(PatchData(4))}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::filesystem::remove("OUT.ESQ");
+    auto run = RunXlat({c.given, "OUT.ESQ"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.Read("OUT.ESQ"), c.expected);
+  }
+}
+
 TEST(XlatCommandLine, ExtensionsChooseTheBankConversion) {
   struct Case {
     std::string from, to, title;
