@@ -79,28 +79,52 @@ void AppendCup(std::string& out, int row, int column) {
   out += 'H';
 }
 
-// Moves the terminal's cursor to (row, column), 0-based, the shortest way we know. `screen`
-// gives the cells already in place between here and there (they may be written over again).
+// The shortest way along the row the cursor stands on, from column `from` to `to`. `screen`
+// gives the cells already in place between them (they may be written over again).
+std::string AlongTheRow(const Shown& shown, const host::Screen* screen, int row, int from, int to) {
+  if (from == to) return {};
+  std::string best;
+  if (to == 0) best = "\r";
+  int gap = to - from;
+  std::string step = "\x1b[";
+  if (gap > 1 || gap < -1) AppendNumber(step, gap > 0 ? gap : -gap);
+  step += gap > 0 ? 'C' : 'D';
+  if (best.empty() || step.size() < best.size()) best = step;
+  if (to > 0 && gap < 0) {
+    std::string back = "\r\x1b[";
+    if (to > 1) AppendNumber(back, to);
+    back += 'C';
+    if (back.size() < best.size()) best = back;
+  }
+  // Writing the cells between again can be shorter still when they share the pen.
+  if (gap > 0 && gap <= 4 && screen && row < host::kRows && to <= host::kColumns) {
+    std::string again;
+    bool fits = true;
+    for (int c = from; c < to && fits; ++c) {
+      uint16_t cell = screen->cells[row * host::kColumns + c];
+      fits = shown.penKnown && PenOf(cell >> 8, shown.blink, shown.monochrome) == shown.pen;
+      again += cp437::Glyph(cell & 0xFF);
+    }
+    if (fits && again.size() < best.size()) best = again;
+  }
+  return best;
+}
+
+// Moves the terminal's cursor to (row, column), 0-based, the shortest way we know: an absolute
+// position, a step along the row, or a line feed (the terminal is in raw mode: it goes down
+// and stays in its column) and then along the next row.
 void MoveTo(Shown& shown, const host::Screen* screen, int row, int column, std::string& out) {
   if (shown.cursorRow == row && shown.cursorColumn == column) return;
   std::string best;
   AppendCup(best, row, column);
-  if (shown.cursorRow == row && shown.cursorColumn >= 0) {
-    int gap = column - shown.cursorColumn;
-    std::string step = "\x1b[";
-    if (gap > 1 || gap < -1) AppendNumber(step, gap > 0 ? gap : -gap);
-    step += gap > 0 ? 'C' : 'D';
-    if (step.size() < best.size()) best = step;
-    // Writing the cells between again can be shorter still when they share the pen.
-    if (gap > 0 && gap <= 4 && screen && row < host::kRows && column <= host::kColumns) {
-      std::string again;
-      bool fits = true;
-      for (int c = shown.cursorColumn; c < column && fits; ++c) {
-        uint16_t cell = screen->cells[row * host::kColumns + c];
-        fits = shown.penKnown && PenOf(cell >> 8, shown.blink, shown.monochrome) == shown.pen;
-        again += cp437::Glyph(cell & 0xFF);
-      }
-      if (fits && again.size() < best.size()) best = again;
+  if (shown.cursorColumn >= 0 && shown.cursorRow >= 0) {
+    if (shown.cursorRow == row) {
+      std::string along = AlongTheRow(shown, screen, row, shown.cursorColumn, column);
+      if (along.size() < best.size()) best = along;
+    } else if (shown.cursorRow + 1 == row && row < shown.rows) {
+      std::string down(1, '\n');
+      down += AlongTheRow(shown, screen, row, shown.cursorColumn, column);
+      if (down.size() < best.size()) best = down;
     }
   }
   out += best;

@@ -301,6 +301,31 @@ TEST(TermRender, RowChange) {
   EXPECT_EQ(f.model.RowText(10).substr(0, 26), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
+// The patch cursor moving down a window: the highlight leaves one name and lands on the one
+// below. The renderer goes down with a line feed and back along the row instead of an absolute
+// position, and from the end of a row to the start of the next with LF CR.
+TEST(TermRender, TheRowBelowIsReachedWithALineFeed) {
+  for (Colours colours : {Colours::k16, Colours::k256}) {
+    Fixture f(80, 25, colours);
+    host::Screen s = PatternScreen();
+    f.Show(s);
+    for (int c = 2; c < 8; ++c) {
+      s.cells[4 * 80 + c] = static_cast<uint16_t>(0x1F00 | ('a' + c));
+      s.cells[5 * 80 + c] = static_cast<uint16_t>(0x4E00 | ('m' + c));
+    }
+    std::string out = f.Show(s);
+    EXPECT_NE(out.find("\n\x1b[6D"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[6;3H"), std::string::npos) << out;
+    ExpectCellsMatch(f.model, s, colours);
+    // A row changed from its first column, after a change that ended further right.
+    s.cells[7 * 80 + 70] = 0x2F41;
+    s.cells[8 * 80 + 0] = 0x2F42;
+    out = f.Show(s);
+    EXPECT_NE(out.find("\n\r"), std::string::npos) << out;
+    ExpectCellsMatch(f.model, s, colours);
+  }
+}
+
 TEST(TermRender, ScatteredChangesOnAWideTerminal) {
   Fixture f(132, 40, Colours::k16);
   host::Screen s = PatternScreen();
