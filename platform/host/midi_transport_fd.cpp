@@ -28,8 +28,9 @@ namespace {
 
 constexpr std::size_t kReadChunk = 4096;
 // After bytes have come in, the reader lets more gather this long before it reads again, so
-// that a dump reaches the program in runs rather than a wake-up for every byte.
-constexpr int kGatherMs = 5;
+// that a dump reaches the program in runs rather than a wake-up for every byte (an answer is
+// that much later at most; a screen shows it 16 ms after that at most).
+constexpr int kGatherMs = 10;
 constexpr std::size_t kMaxPendingOutput = 65536;
 
 OpenFunction openFunction = nullptr;
