@@ -468,6 +468,18 @@ std::string LastPatchName() {
   return name;
 }
 
+// The bytes a program sends for each of eight presses of `key`.
+double BytesPerKey(Program& p, const std::string& key) {
+  constexpr int kPresses = 8;
+  size_t total = 0;
+  for (int i = 0; i < kPresses; ++i) {
+    size_t mark = p.Mark();
+    p.Keys(key, 150);
+    total += p.Mark() - mark;
+  }
+  return static_cast<double>(total) / kPresses;
+}
+
 // Start-up to the first screen.
 double StartUp(const std::vector<std::string>& env, const std::string& text) {
   Program p;
@@ -536,10 +548,10 @@ void TransferRows() {
   bool shown = p.WaitFor(last, mark, 15000, &lastShown);
   double cpu1 = ProcessCpu(p.pid());
   bool sent = proxy.ProgramByteAt(sentBefore + 1, firstByte, 100);
-  double socketSpan = 0;
-  proxy.SynthSpan(synthBefore, kBankDump, socketSpan);
   double receive = Since(key, lastShown);
   p.Settle(500);
+  double socketSpan = 0;  // the dump's first byte to its last (its F7 follows patch 40)
+  proxy.SynthSpan(synthBefore, kBankDump, socketSpan);
 
   // Patch Transmit: P, T, and the ENTER that chooses the patch and sends it.
   p.Keys("\x1b");
@@ -586,6 +598,22 @@ void TransferRows() {
       double t = Since(k, done);
       Row("a bank from VDESQ_MIDI=sim", Fmt("%.3f s (x %.3f)", t, t / wire),
           Fmt("%.3f s from the socket", receive), "<= 1.01 x wire");
+      s.Settle(300);
+      s.Keys("\x1b");
+      s.Keys("\x1b");
+      double moved = BytesPerKey(s, "\x1b[B");
+      Program n;
+      double reference = -1;
+      if (n.Start({"/usr/bin/env", "python3", std::string(VD_BENCH_DIR) + "/ncurses_move.py"}, {}) &&
+          n.WaitFor("REEDOR", 5000)) {
+        n.Settle(300);
+        reference = BytesPerKey(n, "j");
+        n.Type("q");
+      }
+      std::printf("\n== Terminal bytes (TERM=xterm-256color) ==\n");
+      Row("a patch-cursor move (13 cells and the cursor)", Fmt("%.1f bytes", moved),
+          reference < 0 ? std::string("(no python3 curses)") : Fmt("%.1f bytes from ncurses", reference),
+          "<= ncurses");
     }
   }
   if (!perByte.ok || !runs.ok) std::printf("(a plain receiver did not get the whole dump)\n");

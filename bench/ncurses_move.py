@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+# The reference for the terminal bytes of a patch-cursor move: an ncurses program (Python's
+# curses module) with vdesq's bank screen at 80 x 25, in vdesq's colours, that moves a
+# highlight down one name at every key ('q' ends it): the 13 cells vdesq changes for a move
+# (the old name, the new one, the patch number on the status line) and the cursor put back.
+import curses
+
+NAMES = ["BRASS1", "BRASS2", "HORNS ", "TRMPET", "FANFAR", "STRNGS", "VIOLIN", "CELLOS", "ORCHST", "PADSTR",
+         "PIANO1", "EPIANO", "CLAVI ", "HRPSCD", "VIBES ", "ORGAN1", "ORGAN2", "CHURCH", "PERCUS", "REEDOR"]
+
+
+def main(scr):
+    curses.start_color()
+    wide = curses.COLORS >= 256
+    # vdesq's pens: the status rows, the window's text, the highlight.
+    curses.init_pair(1, 16 if wide else curses.COLOR_BLACK, 248 if wide else curses.COLOR_WHITE)
+    curses.init_pair(2, 231 if wide else curses.COLOR_WHITE, 19 if wide else curses.COLOR_BLUE)
+    curses.init_pair(3, 227 if wide else curses.COLOR_YELLOW, 124 if wide else curses.COLOR_RED)
+    status, text, high = curses.color_pair(1), curses.color_pair(2), curses.color_pair(3)
+    scr.addstr(0, 0, " MIDI Channel:  1           Abcdefghijklmnopqrstuvwxyz".ljust(79), status)
+    scr.addstr(1, 0, " Hit [ENTER] for menu, [?] for help".ljust(79), status)
+    scr.addstr(0, 77, " 1", status)
+    scr.addstr(2, 0, "+======[ A ]======+", text)
+    for i, name in enumerate(NAMES):
+        scr.addstr(3 + i, 0, "| " + name + " | " + name + " |", text)
+    scr.addstr(3, 2, NAMES[0], high)
+    at = 0
+    scr.move(1, 0)
+    scr.refresh()
+    while True:
+        key = scr.getch()
+        if key == ord("q"):
+            break
+        scr.addstr(3 + at, 2, NAMES[at], text)
+        at = (at + 1) % len(NAMES)
+        scr.addstr(3 + at, 2, NAMES[at], high)
+        scr.addstr(0, 78, str((at + 1) % 10), status)
+        scr.move(1, 0)
+        scr.refresh()
+
+
+curses.wrapper(main)
