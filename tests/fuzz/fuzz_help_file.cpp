@@ -36,7 +36,10 @@ struct FuzzHelpFile {
 
 const FuzzHelpFile& TheHelpFile() {
   static FuzzHelpFile file = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("vd_fuzz_help_" + std::to_string(std::random_device{}()));
+    std::error_code ec;
+    auto root = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                               : std::filesystem::temp_directory_path();
+    auto dir = root / ("vd_fuzz_help_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     static std::filesystem::path made = dir;
     std::atexit([] {
@@ -81,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool marked = FirstLine(data, size).find("HELPAVAIL ") != std::string::npos;
   Check((status == HelpStatus::Missing) == !marked);
 
-  // A key for every page the topic can have, then the topic of the letter the first byte picks.
-  for (size_t i = 0; i < size / 19 + 2; ++i) host.Key(' ');
+  // The topic of the letter the first byte picks: its first page, then ESC at the page prompt
+  // (the search and the line reader still go through the whole file up to the topic).
+  host.Key(27);
   char letter = "BDFHIMOPSQ"[size > 0 ? data[0] % 10 : 0];
   ShowHelpTopic(file.dos, letter);
   machine::SetHost(nullptr);

@@ -50,6 +50,13 @@ std::vector<Event> Decode(const uint8_t* data, size_t size) {
   return events;
 }
 
+// Memory-backed /dev/shm when there is one: a file written for every run costs less there.
+std::filesystem::path FuzzTempRoot() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                        : std::filesystem::temp_directory_path();
+}
+
 // The macro file, in a directory of its own (the process's current directory is left alone,
 // so relative corpus paths keep working), and its DOS name: C: is the host's root.
 struct FuzzMacroFile {
@@ -59,7 +66,7 @@ struct FuzzMacroFile {
 
 const FuzzMacroFile& TheMacroFile() {
   static FuzzMacroFile file = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("vd_fuzz_macro_" + std::to_string(std::random_device{}()));
+    auto dir = FuzzTempRoot() / ("vd_fuzz_macro_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
     static std::filesystem::path made = dir;
     std::atexit([] {
@@ -89,7 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   static UnseenHost host;
-  machine::ResetForTests();
+  // The machine is powered on once (a power-on clears all of video memory, most of a run's
+  // time); each run has a fresh keyboard and DOS.
+  static bool poweredOn = (machine::ResetForTests(), true);
+  (void)poweredOn;
   keyboard::ResetForTests();
   dos::ResetForTests();
   machine::SetHost(&host);
