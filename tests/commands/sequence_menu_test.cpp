@@ -255,21 +255,31 @@ TEST_F(Sequences, TransmitRefusesEndlessAndOversizedFiles) {
   EXPECT_LT(machine::Now() - start, 1000000u);
 }
 
-TEST_F(Sequences, EscapeStopsATransmit) {
+TEST_F(Sequences, EscapeOrAbandonStopsATransmit) {
   Bytes memory = Pattern(306 + 30000, 5);
   tmp.Write("BIG.VQA", Layout(0xFC, 30000, memory));
   Bytes before = esq->sequencerMemory;
-  uint64_t start = machine::Now();
-  machine::PostEvent(2000000, [&] {
-    host.After(1);
-    host.Key(kEsc);
-  });
-  TransmitSequences("C:\\BIG.VQA");
-  machine::AdvanceClock(500000);
-  EXPECT_EQ(errors, std::vector<std::string>{"Transmit aborted."});
-  // About two seconds of the twenty the whole file takes on the wire.
-  EXPECT_LT(machine::Now() - start, 4000000u);
-  EXPECT_EQ(esq->sequencerMemory, before) << "the cut message is refused";
+  for (bool abandon : {false, true}) {
+    errors.clear();
+    abortRequested = false;
+    uint64_t start = machine::Now();
+    machine::PostEvent(2000000, [&] {
+      host.After(1);
+      if (abandon)
+        host.CtrlEsc();  // what Ctrl-\ gives
+      else
+        host.Key(kEsc);
+    });
+    TransmitSequences("C:\\BIG.VQA");
+    machine::AdvanceClock(500000);
+    // Abandoning goes straight back to the idle state, without the message.
+    EXPECT_EQ(errors, abandon ? std::vector<std::string>{} : std::vector<std::string>{"Transmit aborted."});
+    EXPECT_EQ(abortRequested, abandon);
+    // About two seconds of the twenty the whole file takes on the wire.
+    EXPECT_LT(machine::Now() - start, 4000000u) << abandon;
+    EXPECT_EQ(esq->sequencerMemory, before) << "the cut message is refused";
+  }
+  abortRequested = false;
 }
 
 }  // namespace
