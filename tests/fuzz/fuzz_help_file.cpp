@@ -2,10 +2,7 @@
 // where line 1 (cut at 255 characters) holds it, and showing a topic pages through any text
 // without reading out of bounds or running on.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "config/settings.h"
@@ -14,6 +11,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
 #include "ui/help.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "ui/keys.h"
 
 static void Check(bool ok) {
@@ -22,34 +20,8 @@ static void Check(bool ok) {
 
 namespace {
 
-// Nobody looks at the screen: no snapshot of it is taken for a present.
-class UnseenHost : public headless::HeadlessHost {
- public:
-  int PresentWaitMs() const override { return 1 << 20; }
-};
-
-// The help file in a directory of its own, and its DOS name (C: is the host's root).
-struct FuzzHelpFile {
-  std::filesystem::path host;
-  std::string dos;
-};
-
-const FuzzHelpFile& TheHelpFile() {
-  static FuzzHelpFile file = [] {
-    std::error_code ec;
-    auto root = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                               : std::filesystem::temp_directory_path();
-    auto dir = root / ("vd_fuzz_help_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
-    static std::filesystem::path made = dir;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made, ec);
-    });
-    FuzzHelpFile f{dir / "VDESQ.HLP", "C:"};
-    for (char c : f.host.string()) f.dos += c == '/' ? '\\' : c;
-    return f;
-  }();
+const fuzzsupport::FuzzFile& TheHelpFile() {
+  static fuzzsupport::FuzzFile file = fuzzsupport::MakeFuzzFile("help", "VDESQ.HLP");
   return file;
 }
 
@@ -64,7 +36,7 @@ std::string FirstLine(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const FuzzHelpFile& file = TheHelpFile();
+  const fuzzsupport::FuzzFile& file = TheHelpFile();
   {
     std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -73,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // keyboard and DOS.
   static bool poweredOn = (machine::ResetForTests(), true);
   (void)poweredOn;
-  UnseenHost host;
+  fuzzsupport::UnseenHost host;
   keyboard::ResetForTests();
   dos::ResetForTests();
   machine::SetHost(&host);

@@ -1,10 +1,7 @@
 // Macro playback over an arbitrary file: the keys GetKey hands out are exactly those the file
 // format gives for the bytes, the macro closes by itself, and nothing is read out of bounds.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "platform/host/headless.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "ui/keys.h"
 #include "ui/macros.h"
 
@@ -50,52 +48,20 @@ std::vector<Event> Decode(const uint8_t* data, size_t size) {
   return events;
 }
 
-// Memory-backed /dev/shm when there is one: a file written for every run costs less there.
-std::filesystem::path FuzzTempRoot() {
-  std::error_code ec;
-  return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                        : std::filesystem::temp_directory_path();
-}
-
-// The macro file, in a directory of its own (the process's current directory is left alone,
-// so relative corpus paths keep working), and its DOS name: C: is the host's root.
-struct FuzzMacroFile {
-  std::filesystem::path host;
-  std::string dos;
-};
-
-const FuzzMacroFile& TheMacroFile() {
-  static FuzzMacroFile file = [] {
-    auto dir = FuzzTempRoot() / ("vd_fuzz_macro_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
-    static std::filesystem::path made = dir;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made, ec);
-    });
-    FuzzMacroFile f{dir / "FUZZ.VDM", "C:"};
-    for (char c : f.host.string()) f.dos += c == '/' ? '\\' : c;
-    return f;
-  }();
+const fuzzsupport::FuzzFile& TheMacroFile() {
+  static fuzzsupport::FuzzFile file = fuzzsupport::MakeFuzzFile("macro", "FUZZ.VDM");
   return file;
 }
-
-// Nobody looks at the screen here: no snapshot of it is taken for a present, which would cost
-// most of the time of a run.
-class UnseenHost : public headless::HeadlessHost {
- public:
-  int PresentWaitMs() const override { return 1 << 20; }
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const FuzzMacroFile& file = TheMacroFile();
+  const fuzzsupport::FuzzFile& file = TheMacroFile();
   {
     std::ofstream out(file.host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  static UnseenHost host;
+  static fuzzsupport::UnseenHost host;
   // The machine is powered on once (a power-on clears all of video memory, most of a run's
   // time); each run has a fresh keyboard and DOS.
   static bool poweredOn = (machine::ResetForTests(), true);
