@@ -17,15 +17,9 @@
 #include "platform/host/termgraphics.h"
 #include "platform/host/termrender.h"
 #include "platform/machine/bgi.h"
-#include "platform/machine/console.h"
-#include "platform/machine/heap.h"
-#include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/mouse.h"
-#include "platform/machine/video.h"
 #include "toolbox/screen.h"
 #include "ui/colours.h"
-#include "ui/keys.h"
 
 #ifdef VD_HAVE_CHAFA
 #include <chafa.h>
@@ -129,19 +123,11 @@ int main(int argc, char** argv) {
   }
   if (chosen < 0) return 1;
 
-  machine::ResetForTests();
-  keyboard::ResetForTests();
-  mouse::ResetForTests();
-  video::ResetForTests();
-  console::ResetForTests();
-  heap::ResetForTests();
-  ResetScreenForTests();
+  // A machine just powered on: the screen started, our host, the colours.
   StartScreen();
   RecordingHost host;
   machine::SetHost(&host);
-  ResetKeyInput();
   LoadColourScheme(FullColor);
-  bgi::ResetForTests();
   host.After(10);
   host.Key('+');
   host.After(10);

@@ -179,14 +179,7 @@ struct KittyScreen {
         std::string body = bytes.substr(i + 3, end - i - 3);
         size_t semi = body.find(';');
         std::string control = body.substr(0, semi);
-        std::map<std::string, std::string> kv;
-        for (size_t at = 0; at < control.size();) {
-          size_t comma = std::min(control.find(',', at), control.size());
-          std::string item = control.substr(at, comma - at);
-          size_t eq = item.find('=');
-          kv[item.substr(0, eq)] = item.substr(eq + 1);
-          at = comma + 1;
-        }
+        std::map<std::string, std::string> kv = Keys(control);
         if (kv["q"] != "2") ok = false;  // replies would come back as input
         if (kv["a"] == "d") {
           int id = std::stoi(kv["i"]);
@@ -204,7 +197,8 @@ struct KittyScreen {
     }
   }
 
-  void Finish(const std::string& control, const std::string& payload) {
+  // The control keys of a command: "a=T,f=24" to {a: T, f: 24}.
+  static std::map<std::string, std::string> Keys(const std::string& control) {
     std::map<std::string, std::string> kv;
     for (size_t at = 0; at < control.size();) {
       size_t comma = std::min(control.find(',', at), control.size());
@@ -213,6 +207,11 @@ struct KittyScreen {
       kv[item.substr(0, eq)] = item.substr(eq + 1);
       at = comma + 1;
     }
+    return kv;
+  }
+
+  void Finish(const std::string& control, const std::string& payload) {
+    std::map<std::string, std::string> kv = Keys(control);
     Image image;
     image.width = std::stoi(kv["s"]);
     image.height = std::stoi(kv["v"]);
@@ -250,6 +249,10 @@ struct KittyScreen {
             canvas.at(image->left + x, image->top + y) = image->colours[static_cast<size_t>(y) * image->width + x];
     return canvas;
   }
+};
+
+struct Size {
+  int width, height;
 };
 
 class TermGraphics : public ::testing::Test {
@@ -298,23 +301,27 @@ class TermGraphics : public ::testing::Test {
   }
 
   static host::Picture Current() { return bgi::CurrentPicture(kBackground); }
-};
 
-struct Size {
-  int width, height;
-};
-constexpr Size kSizes[] = {{8, 14}, {6, 13}, {10, 20}, {9, 17}};
-
-TEST_F(TermGraphics, SixelsDecodeToTheFramebufferFirstAndAfterAChange) {
-  for (Size size : kSizes) {
+  // A fresh screen with the scene drawn, presented in `mode` at a cell size: the bytes.
+  std::string FirstPicture(termgraphics::Presenter& p, termgraphics::Mode mode, Size size) {
     SetUp();
-    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-    termgraphics::Presenter p;
-    p.mode = termgraphics::Mode::kSixel;
+    p.mode = mode;
     termgraphics::SetCellSize(p, size.width, size.height);
     DrawScene();
     std::string first;
     termgraphics::Present(p, Current(), first);
+    return first;
+  }
+};
+
+
+constexpr Size kSizes[] = {{8, 14}, {6, 13}, {10, 20}, {9, 17}};
+
+TEST_F(TermGraphics, SixelsDecodeToTheFramebufferFirstAndAfterAChange) {
+  for (Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    termgraphics::Presenter p;
+    std::string first = FirstPicture(p, termgraphics::Mode::kSixel, size);
     // Sixel display mode (images at the top left, no scrolling), the cursor hidden, cleared.
     EXPECT_EQ(first.rfind("\x1b[?25l\x1b[?80h\x1b[0;44m\x1b[2J\x1b[H\x1bP", 0), 0u);
     Canvas screen(80 * size.width, 25 * size.height);
@@ -347,14 +354,9 @@ TEST_F(TermGraphics, SixelsDecodeToTheFramebufferFirstAndAfterAChange) {
 
 TEST_F(TermGraphics, KittyImagesDecodeToTheFramebufferFirstAndAfterChanges) {
   for (Size size : kSizes) {
-    SetUp();
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     termgraphics::Presenter p;
-    p.mode = termgraphics::Mode::kKitty;
-    termgraphics::SetCellSize(p, size.width, size.height);
-    DrawScene();
-    std::string first;
-    termgraphics::Present(p, Current(), first);
+    std::string first = FirstPicture(p, termgraphics::Mode::kKitty, size);
     KittyScreen k;
     k.cellWidth = size.width;
     k.cellHeight = size.height;
