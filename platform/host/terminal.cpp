@@ -433,7 +433,8 @@ class Terminal final : public host::Host {
 
   void SetRestoreText() {
     std::string off;
-    if (graphics_.mode == termgraphics::Mode::kKitty) termgraphics::Remove(graphics_, off);
+    // Pictures still up when the program ends (at a signal): every image on our screen deleted.
+    if (graphics_.mode == termgraphics::Mode::kKitty) off += "\x1b_Ga=d,d=A,q=2\x1b\\";
     if (graphics_.mode == termgraphics::Mode::kSixel) off += "\x1b[?80l";
     if (kitty_) off += "\x1b[<u";
     else if (!linuxConsole_) off += "\x1b[>4m";

@@ -102,6 +102,10 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
       }
       EXPECT_LT(last * 4, largest);
     }
+    // Giving the terminal back at the end deletes any image (at a signal one may still be up).
+    if (name == "kitty") {
+      EXPECT_NE(Find(out, "\x1b_Ga=d,d=A,q=2\x1b\\", question), std::string::npos);
+    }
     // The program ended at the closing banner, the answers never typed as keys.
     EXPECT_NE(Find(out, "Voxdesk: ESQ v1.02a"), std::string::npos);
   }
