@@ -23,7 +23,7 @@ declare -A may=(
   [shell]="commands editor library ui midi synth config formats toolbox platform/machine platform/dos platform/host"
   [xlat]="formats toolbox platform/machine platform/dos platform/host"
   [demo]="toolbox platform/machine platform/host"
-  [bench]="synth midi config formats toolbox platform/machine platform/dos platform/host"
+  [bench]="editor library ui synth midi config formats toolbox platform/machine platform/dos platform/host"
 )
 
 # The room a source file or an included header belongs to.
