@@ -31,6 +31,9 @@ constexpr uint64_t kTickUs = 54925;  // one BIOS tick
 int keptByte = -1;
 // The lost-link message was shown in this transfer.
 bool linkLostShown = false;
+// When the cable was last tried again in vain.
+uint64_t lastReconnectUs = 0;
+constexpr uint64_t kReconnectAgainUs = 100000;
 
 void MarkLinkLost() {
   if (!midiLinkLost) linkLostShown = false;
@@ -68,8 +71,15 @@ bool MidiOpen() {
 
 void MidiPrepare() {
   // A cable whose far end went away is tried again: a synthesizer that came back is found.
+  // A try made a moment ago (a transfer that prepares twice, as Listen does) is not repeated,
+  // so that the transfer says once that the connection is lost.
   bool lost = false;
-  if (InterfaceInUse() && (midiLinkLost || mpu401::CableLost())) lost = !mpu401::ReconnectCable();
+  bool again = false;
+  if (InterfaceInUse() && (midiLinkLost || mpu401::CableLost())) {
+    again = midiLinkLost && machine::Now() - lastReconnectUs < kReconnectAgainUs;
+    lost = again || !mpu401::ReconnectCable();
+    if (lost && !again) lastReconnectUs = machine::Now();
+  }
   if (!lost) midiLinkLost = false;
   if (InterfaceInUse()) {
     MpuCommand(kMpuUartMode);
@@ -79,7 +89,7 @@ void MidiPrepare() {
   // Without an interface a receive counts as a time-out too; a command starts clear either way.
   midiTimedOut = false;
   if (lost) {
-    midiLinkLost = false;
+    if (!again) midiLinkLost = false;  // a new transfer: its report says it again
     MarkLinkLost();
   }
 }

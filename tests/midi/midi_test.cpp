@@ -329,10 +329,14 @@ TEST_F(Midi, AHungUpSocketFailsAtOnceAndIsReconnectedWhenServedAgain) {
   for (int transfer = 0; transfer < 2; ++transfer) {
     uint64_t start = machine::Now();
     MidiPrepare();
+    MidiPrepare();  // as Listen does: still one message for the transfer
     uint8_t b = 0;
     MidiReceive(b);
     MidiTimeoutReport();
+    MidiReceive(b);
+    MidiTimeoutReport();
     EXPECT_LT(machine::Now() - start, 1000000u) << "no 10 s wait";
+    machine::AdvanceClock(500000);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Connection to the synthesizer lost.",
                                              "Connection to the synthesizer lost."}));
