@@ -12,7 +12,7 @@ wait_tenths=150
 mkdir -p "$work/run"
 socket="$work/esq.sock"
 start_synth() {
-  "$esqsim" --listen "$socket" > "$work/esqsim.log" 2>&1 &
+  "$esqsim" --listen "$socket" "$@" > "$work/esqsim.log" 2>&1 &
   synth=$!
   i=0
   while [ $i -lt 100 ] && [ ! -S "$socket" ]; do sleep 0.1; i=$((i + 1)); done
@@ -46,6 +46,26 @@ wait_for "\[ C \]" || fail "bank C's window"
 wait_for "FATBAS" || fail "the bank after the synthesizer came back"
 wait_for "Receive  Save  Transmit" || fail "back in the bank menu after the third receive"
 grep -q "MIDI Timeout\|lost" "$work/screen" && fail "the third receive reported a failure"
+
+# ESC early in a receive, and another at once: the second takes its own answer, not the tail.
+keys Escape
+receive
+sleep 0.5
+keys Escape
+wait_for "Receive aborted." || fail "the abort"
+keys Enter Escape
+receive
+wait_for "\[ E \]" || fail "bank E's window"
+wait_for "Receive  Save  Transmit" || fail "back in the bank menu after the receive after the abort"
+grep -q "MIDI Timeout\|MIDI data error\|aborted" "$work/screen" && fail "the receive after the abort failed"
+grep -q "FATBAS" "$work/screen" || fail "bank E holds the programs"
+kill "$synth"; wait "$synth" 2>/dev/null
+
+# A wrong byte every 1000th: four patches kept, the message names the fifth.
+start_synth --garbage-every 1000
+keys Escape
+receive
+wait_for "MIDI data error in patch 5." || fail "the data error"
 kill "$synth"; wait "$synth" 2>/dev/null
 
 # --- VDESQ_MIDI naming a bank file: refused, the file untouched (a directory of its own: the
