@@ -531,5 +531,24 @@ TEST_F(ScriptedAnswer, AStatusByteOrAnotherTypeIsADataError) {
   }
 }
 
+// A bank answer with a pair too many ran on past its end: bytes were added at a place nobody
+// can know, so none of its patches is kept.
+TEST_F(ScriptedAnswer, ABankAnswerThatRunsOnKeepsNothing) {
+  Bytes m = {0xF0, 0x0F, 0x02, kChannel, 0x02};
+  for (int i = 0; i < 40 * 102 + 1; ++i) {
+    m.push_back(static_cast<uint8_t>(i & 0x0F));
+    m.push_back(static_cast<uint8_t>((i >> 4) & 0x0F));
+  }
+  m.push_back(0xF7);
+  uint64_t at = machine::Now() + 400000;
+  for (uint8_t b : m) testcable::FromSynthAt(at += 320, b);
+  ReceiveBank('A');
+  EXPECT_EQ(errors, std::vector<std::string>{"MIDI data error."});
+  Bank* a = BankAt('A');
+  ASSERT_NE(a, nullptr);
+  for (const Patch& p : a->patches)
+    for (std::size_t i = 0; i < patchSize; ++i) EXPECT_EQ(p.bytes[i], i < patchNameSize ? ' ' : 0);
+}
+
 }  // namespace
 }  // namespace banktest
