@@ -139,7 +139,10 @@ void MidiReceive(uint8_t& place) { MidiReceiveOrStop(place, nullptr); }
 void MidiDrain(MidiStopCheck stop) {
   if (!InterfaceInUse() || midiTimedOut || midiLinkLost) return;
   uint64_t begin = machine::Now();
-  uint64_t quietSince = begin;
+  // The line has been quiet since the last byte the card gave: a drain that finds it quiet for
+  // long enough already has nothing to wait for.
+  machine::Service();
+  uint64_t quietSince = std::min(begin, mpuDriver.lastHeardAt);
   keptByte = -1;
   for (;;) {
     int byte = MpuReadByte();

@@ -12,6 +12,7 @@ using machine::PortOut;
 // The handler's store: refuses a byte that finds the ring full, so no unread byte is ever
 // overwritten.
 void StoreReceived(uint8_t byte) {
+  mpuDriver.lastHeardAt = machine::Now();
   if (mpuDriver.receiveMode != ReceiveMode::kStore) return;
   if (mpuDriver.count == kMpuRingSize) {
     ++mpuDriver.lost;

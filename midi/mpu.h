@@ -54,6 +54,7 @@ struct MpuDriver {
   uint16_t readIndex = 0;
   uint16_t count = 0;
   uint32_t lost = 0;  // bytes refused because the ring was full
+  uint64_t lastHeardAt = 0;  // clock time of the last byte the handler took from the card
 };
 extern MpuDriver mpuDriver;
 

@@ -150,6 +150,25 @@ TEST_F(Midi, EachByteHasItsOwnWait) {
   EXPECT_FALSE(midiTimedOut);
 }
 
+// A drain waits for the line to have been quiet for kDrainQuietUs, counted from the last byte
+// the card gave: after a quiet line it ends at once, after an answer's tail it waits the rest.
+TEST_F(Midi, ADrainWaitsOnlyForTheQuietTheLineHasNotHadYet) {
+  Open();
+  machine::AdvanceClock(kDrainQuietUs);
+  uint64_t start = machine::Now();
+  MidiDrain();
+  EXPECT_EQ(machine::Now(), start);
+  testcable::FromSynth({0x11, 0x22});
+  machine::Service();
+  uint64_t heard = machine::Now();
+  machine::AdvanceClock(kDrainQuietUs / 3);
+  testcable::FromSynthAt(heard + kDrainQuietUs / 2, 0x33);  // more of it comes during the drain
+  MidiDrain();
+  EXPECT_EQ(machine::Now(), heard + kDrainQuietUs / 2 + kDrainQuietUs);
+  EXPECT_EQ(MpuReadByte(), -1);  // all of it drained
+  EXPECT_FALSE(midiTimedOut);
+}
+
 TEST_F(Midi, AfterATimeOutSendsAndReceivesAreNoOpsUntilTheReport) {
   Open();
   TimeOut();
