@@ -49,6 +49,7 @@ constexpr int kPatchTransmit = 218;       // key codes, frame, 204 nybbles, F7
 
 std::string binDir;
 std::string workDir;
+int runs = 0;  // programs started
 int idleSeconds = 3;
 
 double Since(Clock::time_point t0, Clock::time_point t1) { return std::chrono::duration<double>(t1 - t0).count(); }
@@ -63,6 +64,9 @@ class Program {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
     std::string slave = ptsname(master_);
+    // Each run in a directory of its own: what one leaves (a rescued bank) is not the next's.
+    std::string dir = workDir + "/run-" + std::to_string(++runs);
+    mkdir(dir.c_str(), 0700);
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -73,7 +77,7 @@ class Program {
       dup2(fd, 1);
       dup2(fd, 2);
       if (fd > 2) close(fd);
-      if (chdir(workDir.c_str()) != 0) _exit(126);
+      if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("COLORTERM");
       setenv("VDESQ", "", 1);
@@ -187,7 +191,9 @@ struct Calls {
   double total = 0;    // every system call
 };
 
-Calls Strace(Program& p, int seconds) {
+// strace -c -f on a program while `during` runs; the calls it counted.
+template <typename During>
+Calls Strace(Program& p, During during) {
   std::string out = workDir + "/strace.txt";
   unlink(out.c_str());
   pid_t s = fork();
@@ -200,7 +206,7 @@ Calls Strace(Program& p, int seconds) {
     _exit(127);
   }
   p.Settle(300);  // strace attaches
-  p.Settle(seconds * 1000);
+  during();
   kill(s, SIGINT);
   waitpid(s, nullptr, 0);
   Calls c;
@@ -220,6 +226,12 @@ Calls Strace(Program& p, int seconds) {
     for (const char* name : kWaits)
       if (w.back() == name) c.wakeups += calls;
   }
+  return c;
+}
+
+// The same over `seconds` of rest, a second.
+Calls Strace(Program& p, int seconds) {
+  Calls c = Strace(p, [&] { p.Settle(seconds * 1000); });
   c.wakeups /= seconds;
   c.total /= seconds;
   return c;
@@ -564,12 +576,57 @@ void TransferRows() {
   Clock::time_point tFirst{}, tLast{};
   bool tOk = proxy.ProgramByteAt(before + 1, tFirst, 2000) && proxy.ProgramByteAt(before + kPatchTransmit, tLast, 5000);
   p.Settle(300);
+
+  // The first byte of every other kind of transfer: the keys that lead to it, its own key,
+  // what ends it.
+  struct Kind {
+    const char* what;
+    std::vector<std::string> lead;
+    std::string key;
+    int lastsMs;
+    std::vector<std::string> end;
+  };
+  const Kind kinds[] = {
+      {"audition", {"p", "a"}, "\r", 7000, {}},
+      {"listen", {"p", "l"}, "\r", 300, {"\x1b"}},
+      {"program change", {"o", "m", "p", "5"}, "\r", 300, {}},
+      {"All Notes Off", {"o", "m"}, "a", 300, {}},
+  };
+  std::vector<std::pair<std::string, double>> firsts;
+  for (const Kind& k : kinds) {
+    p.Keys("\x1c");  // Ctrl-\\ leaves every menu
+    for (const std::string& lead : k.lead) p.Keys(lead);
+    uint64_t count = proxy.FromProgram();
+    Clock::time_point pressed = Clock::now(), first{};
+    p.Type(k.key);
+    bool ok = proxy.ProgramByteAt(count + 1, first, 2000);
+    p.Settle(k.lastsMs);
+    for (const std::string& end : k.end) p.Keys(end);
+    firsts.emplace_back(k.what, ok ? Since(pressed, first) : -1);
+  }
+
+  // The system calls of a second receive (into B), a byte.
+  p.Keys("\x1c");
+  p.Keys("b");
+  p.Keys("r");
+  size_t again = p.Mark();
+  uint64_t synthAgain = proxy.FromSynth();
+  Calls receiveCalls = Strace(p, [&] {
+    p.Type("\r");
+    p.WaitFor(last, again, 15000);
+  });
+  uint64_t bytesAgain = proxy.FromSynth() - synthAgain;
   p.Stop();
 
   if (sent)
     Row("first MIDI byte after the key (bank receive)", Fmt("%.4f s", Since(key, firstByte)), "0", "<= 0.005 s");
   if (tOk) {
     Row("first MIDI byte after the key (patch transmit)", Fmt("%.4f s", Since(tKey, tFirst)), "0", "<= 0.005 s");
+    for (const auto& [what, seconds] : firsts) {
+      std::string figure = "first MIDI byte after the key (" + what + ")";
+      if (seconds >= 0) Row(figure.c_str(), Fmt("%.4f s", seconds), "0", "<= 0.005 s");
+      else std::printf("%s: no byte came\n", figure.c_str());
+    }
     Row("Patch Transmit, key to done (218 bytes)", Fmt("%.3f s", Since(tKey, tLast)),
         Fmt("%.3f s of wire", kPatchTransmit * kByteSeconds), "<= 0.080 s");
   }
@@ -580,13 +637,18 @@ void TransferRows() {
     Row("vdesq CPU during the bank receive", Fmt("%.2f %% of a core", share),
         Fmt("per byte %.2f %%, runs %.2f %%", 100 * perByte.cpu / perByte.wall, 100 * runs.cpu / runs.wall),
         "<= 2 %");
+    if (bytesAgain > 0)
+      Row("vdesq system calls a received byte (strace)", Fmt("%.2f", receiveCalls.total / static_cast<double>(bytesAgain)),
+          "", "");
   } else {
     std::printf("the bank receive never showed patch 40 (%s)\n", last.c_str());
   }
 
   // The same bank from the in-program synthesizer.
   Program s;
-  if (s.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=sim"}) && s.WaitFor("MIDI Channel:")) {
+  if (!s.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=sim"}) || !s.WaitFor("MIDI Channel:")) {
+    std::printf("vdesq with VDESQ_MIDI=sim did not start\n");
+  } else {
     s.Settle(500);
     s.Keys("b");
     s.Keys("r");
@@ -594,7 +656,9 @@ void TransferRows() {
     Clock::time_point k = Clock::now();
     s.Type("\r");
     Clock::time_point done{};
-    if (s.WaitFor(last, m, 15000, &done)) {
+    if (!s.WaitFor(last, m, 15000, &done)) {
+      std::printf("the bank from VDESQ_MIDI=sim never showed patch 40\n");
+    } else {
       double t = Since(k, done);
       Row("a bank from VDESQ_MIDI=sim", Fmt("%.3f s (x %.3f)", t, t / wire),
           Fmt("%.3f s from the socket", receive), "<= 1.01 x wire");
