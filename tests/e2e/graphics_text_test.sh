@@ -53,10 +53,23 @@ grep -q "$(printf '\033')\[38;5;227mL2= +8" "$work/colours" || fail "L2 not in t
 keys Down +
 wait_for "L2= +9◄" || fail "L2 after +"
 
+# A larger window, and the old size again: the picture stays readable.
+tm resize-window -t e2e -x 100 -y 30
+sleep 0.5
+wait_for "ENV4" || fail "the picture after growing the window"
+grep -q "L2= +9◄" "$work/screen" || fail "L2 after growing the window"
+tm resize-window -t e2e -x 80 -y 25
+# tmux resizes the pane (and signals the program) a moment later: wait for that, and for the
+# program to draw again.
+i=0
+while [ $i -lt 50 ] && [ "$(tm display -p -t e2e '#{pane_width}x#{pane_height}')" != 80x25 ]; do sleep 0.1; i=$((i + 1)); done
+sleep 0.5
+wait_for "ENV1" || fail "the picture at 80 x 25 again"
+
 keys q
 wait_for "Save edited patch (envelopes)?" || fail "the save question"
 tm capture-pane -e -p -t e2e | sed -n '3,25p' > "$work/after"
-cmp -s "$work/before" "$work/after" || { fail "the text screen did not come back"; diff "$work/before" "$work/after" | head; }
+cmp -s "$work/before" "$work/after" || { fail "the text screen did not come back"; diff "$work/before" "$work/after" | cat -v | head -40; }
 tm capture-pane -p -t e2e > "$work/screen"
 LC_ALL=C grep -q "$braille" "$work/screen" && fail "braille left on the text screen"
 keys n

@@ -5,6 +5,7 @@
 // start-up queries never act as keys.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,8 @@ struct Answer {
   std::string part;     // what comes with the part sent after the change (text: the cell of
                         // L1's last digit)
   std::string removed;  // what takes it away on Q
+  std::string whole;    // what starts a whole picture; empty: no resize is tried (the part
+                        // has no mark of its own to send the signal at)
 };
 
 size_t Find(const std::string& s, const std::string& what, size_t from = 0) { return s.find(what, from); }
@@ -35,11 +38,11 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
   ASSERT_TRUE(ReadSysexBank(testsupport::ReadBytes(*real / "panels_Esqhits2.syx"), kMidiex, data).ok());
   for (const Answer& a : {Answer{"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c",
                                  "\x1b_Ga=T,f=24,o=z,q=2,C=1,p=1,i=1,s=800,v=500,z=0,", "\x1b_Gq=2,m=0;", ",i=2,",
-                                 "\x1b_Ga=d,d=I,q=2,i=1\x1b\\"},
+                                 "\x1b_Ga=d,d=I,q=2,i=1\x1b\\", "\x1b[H\x1b_Ga=T,f=24,o=z,q=2,C=1,p=1,i=1,"},
                           Answer{"sixel", "\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c",
                                  "\x1b[?80h\x1b[0;48;5;19m\x1b[2J\x1b[H\x1bP0;1;0q\"1;1;480;325", "#15;2;100;100;100", "\x1bP",
-                                 "\x1b[?80l"},
-                          Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", ""}}) {
+                                 "\x1b[?80l", ""},
+                          Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"}}) {
     SCOPED_TRACE(a.name);
     testsupport::TempDir dir;
     dir.Write("HITS.ESQ", WriteBankFile(data));
@@ -57,11 +60,12 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
          {"Select patch to graph", "\r"},
          {a.picture, ""},
          {a.drawn, "-"},
-         {a.part, "q"},
+         {a.part, ""},
+         {a.whole, "q"},  // drawn again after the resize (SIGWINCH once the part came), or at once
          {"Save edited patch (envelopes)?", "n"},
          {"[Patch] Graphically edit envelopes", "\x1c"},  // Ctrl-\\: out of every menu
          {" MIDI Channel:", "q"}},
-        "", 0, 30);
+        a.whole.empty() ? "" : a.part, a.whole.empty() ? 0 : SIGWINCH, 30);
     EXPECT_EQ(run.status, 0);
     const std::string& out = run.output;
     if (const char* dump = std::getenv("VD_DUMP")) {
@@ -89,18 +93,26 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
       EXPECT_EQ(Find(out, "\x1b_G", Find(out, "\x1b[c") + 3), std::string::npos);
       EXPECT_EQ(Find(out, "\x1bP"), std::string::npos);
     }
-    // After the change ("-" on L1) a part is sent, much smaller than the picture before it.
+    // After the change ("-" on L1) a part is sent, much smaller than the whole picture.
     std::string name = a.name;
     if (name != "none") {
       bool kitty = name == "kitty";
       std::string start = kitty ? "\x1b_Ga=T" : "\x1bP";
-      size_t largest = 0, last = 0;
+      size_t drawnAt = Find(out, a.drawn, picture);
+      size_t largest = 0, smallest = std::string::npos;
       for (size_t at = Find(out, start); at < question; at = Find(out, start, at + 1)) {
         size_t end = Find(out, "\x1b\\", kitty ? Find(out, "m=0;", at) : at);
-        largest = std::max(largest, last);
-        last = end - at;
+        largest = std::max(largest, end - at);
+        if (at > drawnAt) smallest = std::min(smallest, end - at);
       }
-      EXPECT_LT(last * 4, largest);
+      ASSERT_NE(smallest, std::string::npos) << "no picture after the change";
+      EXPECT_LT(smallest * 4, largest);
+    }
+    // The window changed size (SIGWINCH) after the part: the whole picture again.
+    size_t part = Find(out, a.part, Find(out, a.drawn, picture));
+    ASSERT_NE(part, std::string::npos);
+    if (!a.whole.empty()) {
+      EXPECT_LT(Find(out, a.whole, part), question) << "no whole picture after the resize";
     }
     // Giving the terminal back at the end deletes any image (at a signal one may still be up).
     if (name == "kitty") {

@@ -1,5 +1,6 @@
 // The terminal host on a pseudo-terminal: what a present asks of the machine's waits.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -147,6 +148,20 @@ TEST(TerminalHost, APictureGoesOutOnlyWhenItChanges) {
   EXPECT_NE(part.find("\x1bP"), std::string::npos);
   EXPECT_LT(part.size(), first.size() / 4);
   EXPECT_EQ(h.InputTimeoutMs(), -1);
+  // The window grows to cells of 7 x 15 pixels: the whole picture again at that size.
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ws.ws_xpixel = 564;
+  ws.ws_ypixel = 379;
+  ::ioctl(pty.master, TIOCSWINSZ, &ws);
+  ::raise(SIGWINCH);
+  std::vector<host::Input> in;
+  h.ReadInput(in);
+  ASSERT_FALSE(in.empty());
+  EXPECT_EQ(in[0].kind, host::Input::kResize);
+  std::string resized = pty.Drain();
+  EXPECT_NE(resized.find("\x1b[2J\x1b[H\x1bP0;1;0q\"1;1;560;375"), std::string::npos);
   // Back to the text screen: the display mode reset, everything written again.
   h.Present(Filled('t'), false);
   std::string text = pty.Drain();
