@@ -42,7 +42,9 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
                           Answer{"sixel", "\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c",
                                  "\x1b[?80h\x1b[0;48;5;19m\x1b[2J\x1b[H\x1bP0;1;0q\"1;1;480;325", "#15;2;100;100;100", "\x1bP",
                                  "\x1b[?80l", ""},
-                          Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"}}) {
+                          Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"},
+                          // A terminal that answers nothing: the wait for it is short, then text.
+                          Answer{"silent", "", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"}}) {
     SCOPED_TRACE(a.name);
     testsupport::TempDir dir;
     dir.Write("HITS.ESQ", WriteBankFile(data));
@@ -86,7 +88,9 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
       EXPECT_LT(repaint, question);
       EXPECT_NE(Find(out, "[ A ]", repaint), std::string::npos);
     }
-    if (std::string(a.name) == "none") {
+    std::string name = a.name;
+    bool text = name == "none" || name == "silent";
+    if (text) {
       // Text: the words as characters.
       for (const char* word : {"ENV1", "ENV2", "ENV3", "ENV4", "L1=", "T4=", "Patch: ", "[Q] to quit."})
         EXPECT_NE(Find(out, word), std::string::npos) << word;
@@ -94,8 +98,7 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
       EXPECT_EQ(Find(out, "\x1bP"), std::string::npos);
     }
     // After the change ("-" on L1) a part is sent, much smaller than the whole picture.
-    std::string name = a.name;
-    if (name != "none") {
+    if (!text) {
       bool kitty = name == "kitty";
       std::string start = kitty ? "\x1b_Ga=T" : "\x1bP";
       size_t drawnAt = Find(out, a.drawn, picture);
