@@ -187,7 +187,7 @@ double ProcessCpu(pid_t pid) {
 // ---- Idle: strace -c on a waiting program ---------------------------------------------------
 
 struct Calls {
-  double wakeups = 0;  // waits that returned: poll, select, epoll, sleeps, futex waits
+  double wakeups = 0;  // calls that may wait: poll, select, epoll, sleeps, futex
   double total = 0;    // every system call
 };
 
@@ -247,7 +247,8 @@ struct Screen {
 
 void IdleRow() {
   std::printf("\n== Wake-ups while waiting for a key (strace -c over %d s; goal 0) ==\n", idleSeconds);
-  std::printf("%-34s %12s %14s\n", "program, screen", "wake-ups/s", "sys calls/s");
+  // Every call of the poll family counts, a look without waiting too: strace -c cannot tell.
+  std::printf("%-34s %12s %14s\n", "program, screen", "wait calls/s", "sys calls/s");
   std::string text = workDir + "/text.txt";
   {
     std::ofstream f(text);
