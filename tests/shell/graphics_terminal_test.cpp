@@ -44,19 +44,22 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
                                  "\x1b[?80l", ""},
                           Answer{"none", "\x1b[?1;2c", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"},
                           // A terminal that answers nothing: the wait for it is short, then text.
-                          Answer{"silent", "", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"}}) {
+                          Answer{"silent", "", "\xe2\xa0", "ENV4", "\x1b[6;32H", "", "\x1b[?25l\x1b[1;1H"},
+                          // The Linux console: asked only for its attributes; half blocks.
+                          Answer{"linux", "\x1b[?6c", "\x1b[?25l\x1b[1;1H", "ENV4", "\x1b[6;32H", "", ""}}) {
     SCOPED_TRACE(a.name);
     testsupport::TempDir dir;
     dir.Write("HITS.ESQ", WriteBankFile(data));
     ::setenv("VDESQ", "", 1);
     ::setenv("VDESQ_MIDI", "sim", 1);
-    ::setenv("TERM", "xterm-256color", 1);
+    bool linux = std::string(a.name) == "linux";
+    ::setenv("TERM", linux ? "linux" : "xterm-256color", 1);
     ::unsetenv("VDESQ_GRAPHICS");
     ::unsetenv("TMUX");  // the test's own terminal is not the program's
     // The queries end with the device attributes; the answers come before anything else.
     auto run = testsupport::RunProgramInTerminal(
         VDESQ_PATH, {"/L:HITS"}, dir.path(),
-        {{"\x1b[16t\x1b[c", a.answers},
+        {{linux ? "\x1b[c" : "\x1b[16t\x1b[c", a.answers},
          {" MIDI Channel:", "p"},
          {"[Patch] Audition patch", "g"},
          {"Select patch to graph", "\r"},
@@ -89,13 +92,22 @@ TEST(GraphicsTerminal, ThePictureGoesOutTheTerminalsWayAndLeavesWithQ) {
       EXPECT_NE(Find(out, "[ A ]", repaint), std::string::npos);
     }
     std::string name = a.name;
-    bool text = name == "none" || name == "silent";
+    bool text = name == "none" || name == "silent" || linux;
     if (text) {
       // Text: the words as characters.
       for (const char* word : {"ENV1", "ENV2", "ENV3", "ENV4", "L1=", "T4=", "Patch: ", "[Q] to quit."})
         EXPECT_NE(Find(out, word), std::string::npos) << word;
       EXPECT_EQ(Find(out, "\x1b_G", Find(out, "\x1b[c") + 3), std::string::npos);
       EXPECT_EQ(Find(out, "\x1bP"), std::string::npos);
+      // The curves: braille, or on the Linux console (whose fonts have none) half blocks.
+      bool braille = false, blocks = false;
+      for (size_t at = Find(out, "\xe2", picture); at < question; at = Find(out, "\xe2", at + 1)) {
+        unsigned char second = static_cast<unsigned char>(out[at + 1]);
+        braille = braille || (second >= 0xa0 && second <= 0xa3);
+        blocks = blocks || (second == 0x96 && (out[at + 2] == '\x80' || out[at + 2] == '\x84' || out[at + 2] == '\x88'));
+      }
+      EXPECT_EQ(braille, !linux);
+      EXPECT_EQ(blocks, linux);
     }
     // After the change ("-" on L1) a part is sent, much smaller than the whole picture.
     if (!text) {
