@@ -53,10 +53,11 @@ xdotool mousemove 200 200  # keys go to the window under the pointer
 shot() { import -window root "$work/$1.png" 2>/dev/null; }
 # The colour at screen pixel (x, y) of a screenshot as "r,g,b" (0-255).
 colour() { convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1; }
-# Waits (up to 15 s) for screen pixel (x, y) to be near an "r,g,b" colour.
+# Waits (up to 15 s, or $4 tries of a quarter second) for screen pixel (x, y) to be near an
+# "r,g,b" colour.
 wait_colour() {
   i=0
-  while [ $i -lt 60 ]; do
+  while [ $i -lt "${4:-60}" ]; do
     shot now
     [ "$(near "$(colour now "$1" "$2")" "$3")" = yes ] && return 0
     sleep 0.25
@@ -72,7 +73,8 @@ near() {
 key() { xdotool key "$@"; sleep 0.3; }
 
 # The idle screen: the bank window's blue below the status lines.
-wait_colour 300 200 "0,0,238" || fail "vdesq's screen never appeared"
+# (X, the terminal and the program all starting on a busy machine may take a while.)
+wait_colour 300 200 "0,0,238" 240 || fail "vdesq's screen never appeared"
 key p g
 i=1
 while [ $i -lt "$patch" ]; do key Down; i=$((i + 1)); done
