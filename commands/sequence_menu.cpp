@@ -41,10 +41,9 @@ const SequenceMessages* MessagesFor(uint8_t kind) {
 
 // The data nybbles, ESC looked for every kEscapeEvery bytes; false when it stopped them.
 bool SendDataNybbles(const std::vector<uint8_t>& data) {
-  for (std::size_t i = 0; i < data.size() && !midiTimedOut; ++i) {
-    if (i % kEscapeEvery == 0 && EscapeTyped()) return false;
-    MidiSend(static_cast<uint8_t>(data[i] & 0x0F));
-    MidiSend(static_cast<uint8_t>(data[i] >> 4));
+  for (std::size_t i = 0; i < data.size() && !midiTimedOut; i += kEscapeEvery) {
+    if (EscapeTyped()) return false;
+    MidiSendNybbles(data.data() + i, std::min(kEscapeEvery, data.size() - i));
   }
   return true;
 }

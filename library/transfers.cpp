@@ -18,13 +18,6 @@ namespace {
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBlink = 0x80;
 
-void SendNybbles(const uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count && !midiTimedOut; ++i) {
-    MidiSend(static_cast<uint8_t>(bytes[i] & 0x0F));
-    MidiSend(static_cast<uint8_t>(bytes[i] >> 4));
-  }
-}
-
 // Set by EscapeTyped when the user asked a transfer to stop.
 bool escapeTyped = false;
 
@@ -58,7 +51,7 @@ void SendPatch(const Patch& patch) {
   SendKeyCodes(KeyCodeUse::kPrograms);
   SendSysexHeader();
   MidiSend(kSingleProgramDump);
-  SendNybbles(copy.bytes, patchSize);
+  MidiSendNybbles(copy.bytes, patchSize);
   MidiSend(kSysexEnd);
   MidiTimeoutReport();
 }
@@ -197,7 +190,7 @@ void TransmitBank(BankLetter letter) {
   MidiPrepare();
   SendSysexHeader();
   MidiSend(kAllProgramsDump);
-  for (const Patch& patch : copy) SendNybbles(patch.bytes, patchSize);
+  for (const Patch& patch : copy) MidiSendNybbles(patch.bytes, patchSize);
   MidiSend(kSysexEnd);
   MidiTimeoutReport();
 }

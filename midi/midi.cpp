@@ -98,6 +98,13 @@ void MidiSend(uint8_t byte) {
   if (InterfaceInUse() && !midiTimedOut && !midiLinkLost) MpuSendData(byte);
 }
 
+void MidiSendNybbles(const uint8_t* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count && !midiTimedOut; ++i) {
+    MidiSend(static_cast<uint8_t>(bytes[i] & 0x0F));
+    MidiSend(static_cast<uint8_t>(bytes[i] >> 4));
+  }
+}
+
 bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
   if (midiTimedOut) return false;
   if (!InterfaceInUse()) {
@@ -221,7 +228,7 @@ bool MidiAnswer::Byte(uint8_t& byte) {
     status = high == kSysexEnd ? MidiRead::kEnded : MidiRead::kDataError;
     return false;
   }
-  byte = static_cast<uint8_t>(low | high << 4);
+  byte = JoinNybbles(low, high);
   return true;
 }
 

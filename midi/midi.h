@@ -6,6 +6,7 @@
 // A receive that times out sets `midiTimedOut`; from then on every send and receive returns
 // at once until the time-out report, which shows "MIDI Timeout." and clears the flag. Every
 // message operation here ends with that report, and so must every transfer.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -79,6 +80,8 @@ bool MidiOpen();
 // At the start of every command that talks to the synthesizer.
 void MidiPrepare();
 void MidiSend(uint8_t byte);
+// Sends each byte as two nybble bytes, low first, as the dumps carry data (stops at a time-out).
+void MidiSendNybbles(const uint8_t* bytes, std::size_t count);
 // Waits for a byte and stores it in `place`. Without an interface in use this is a time-out
 // at once.
 void MidiReceive(uint8_t& place);
