@@ -11,8 +11,9 @@
 //   - a patch transmit's writes to the socket (strace), against the bursts of the card's pace;
 //   - the bytes of a patch-cursor move on xterm-256color and tmux-256color, against ncurses;
 //   - the system calls of opening the file chooser in 10,000 bank files, against ls -U;
-//   - one vdxlat conversion into a directory of 1,000 files, against an empty one, and into
-//     the empty one against dd conv=fsync of the same bytes;
+//   - one vdxlat conversion into a directory of 1,000 files, against an empty one (a name of
+//     six letters, and one of nine, whose case variants are too many to look up, so the
+//     directory is read), and into the empty one against dd conv=fsync of the same bytes;
 //   - the envelope editor in each way of showing its picture: key to the complete screen when
 //     it opens and when it is left, key to screen while keys repeat at 30 a second, and the
 //     processor share meanwhile, against an ncurses program's screen switch and key repeat.
@@ -871,20 +872,28 @@ void XlatRows() {
     return;
   }
   // Each kind in turn, so that a busy moment of the machine falls on all of them alike.
-  std::vector<double> intoEmpty, intoFull, copy, copyFull;
+  // OUT.ESQ has six letters, few case variants to look up; MYBANK01.ESQ has nine, too many
+  // beside a thousand entries, so its directory is read.
+  std::vector<double> intoEmpty, intoFull, copy, copyFull, longEmpty, longFull;
   for (int i = 0; i < 41; ++i) {
     for (const std::string& dir : {empty, full}) {
       double t = RunIn(dir, {vdxlat, input, "OUT.ESQ"});
       unlink((dir + "/OUT.ESQ").c_str());
       if (t >= 0) (dir == empty ? intoEmpty : intoFull).push_back(t);
+      t = RunIn(dir, {vdxlat, input, "MYBANK01.ESQ"});
+      unlink((dir + "/MYBANK01.ESQ").c_str());
+      if (t >= 0) (dir == empty ? longEmpty : longFull).push_back(t);
       t = RunIn(dir, {"dd", "if=" + made, "of=COPY.ESQ", "conv=fsync", "status=none"});
       unlink((dir + "/COPY.ESQ").c_str());
       if (t >= 0) (dir == empty ? copy : copyFull).push_back(t);
     }
   }
   double e = Median(intoEmpty), f = Median(intoFull), d = Median(copy), df = Median(copyFull);
+  double le = Median(longEmpty), lf = Median(longFull);
   Row("into a directory of 1,000 files", Fmt("%.2f ms (x %.2f)", f * 1000, f / e), Fmt("%.2f ms into an empty one", e * 1000),
       "<= 1.1 x empty");
+  Row("  a name of nine letters (a read)", Fmt("%.2f ms (x %.2f)", lf * 1000, lf / le),
+      Fmt("%.2f ms into the empty one", le * 1000), "(no goal: what a read costs)");
   Row("  dd conv=fsync, the same two directories", Fmt("%.2f ms (x %.2f)", df * 1000, df / d),
       Fmt("%.2f ms into the empty one", d * 1000), "(the file system's own share)");
   Row("into an empty directory", Fmt("%.2f ms (x %.2f)", e * 1000, e / d),

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,7 +40,7 @@ Error NewHandle(OpenFile f, uint16_t& handle) {
   while (i < state.files.size() && state.files[i].used) ++i;
   if (i == kMaxFiles) {
     ::close(f.fd);
-    if (f.replacement) ::unlink(f.tempPath.c_str());
+    if (f.replacement && !f.tempPath.empty()) ::unlink(f.tempPath.c_str());
     return kTooManyOpenFiles;
   }
   if (i == state.files.size()) state.files.emplace_back();
@@ -99,32 +100,58 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-constexpr std::string_view kTempTail = ".XXXXXX";
 constexpr long kStaleSeconds = 60;
+constexpr unsigned kFixedTemporaryNames = 16;
 
-// The temporary of a replacement of `file` in `dir`: "." + the file's name + six characters.
-std::string TempPattern(const std::string& dir, const std::string& file) {
-  return dir + (dir == "/" ? "." : "/.") + file + std::string(kTempTail);
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Temporary name `number` of `file` in `dir`: "." + the file's name + "." + six digits.
+std::string TemporaryName(const std::string& dir, const std::string& file, unsigned number) {
+  char tail[16];
+  std::snprintf(tail, sizeof tail, ".%06u", number % 1000000);
+  return dir + (dir == "/" ? "." : "/.") + file + tail;
 }
 
-// Temporaries of earlier replacements of the same file that a killed program left behind:
-// regular files of ours, named by the pattern, untouched for a minute.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& file) {
-  std::string prefix = "." + file + ".";
-  time_t now = ::time(nullptr);
-  for (const NamedEntry& e : DirectoryNames(dir)) {
-    std::string_view n(e.host);
-    if (n.size() != prefix.size() + 6 || n.substr(0, prefix.size()) != prefix) continue;
-    bool random = true;
-    for (char c : n.substr(prefix.size()))
-      random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
-    if (!random) continue;
-    std::string path = dir + (dir == "/" ? "" : "/") + e.host;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < kStaleSeconds) continue;
-    ::unlink(path.c_str());
+// What a killed save left under a temporary's name is removed: a regular file of ours, untouched
+// for a minute. True when the name may be tried again.
+bool RemoveIfLeftOver(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || ::time(nullptr) - st.st_mtime < kStaleSeconds) return false;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// Gives the temporary of a replacement of `file` in `dir` a name by `make` (0, or an errno): the
+// first of a few fixed names where it succeeds, so that what a killed save left lies where the
+// next save of the same file looks, and is found without reading the directory. A name held by
+// such a leftover is cleared and taken, one held otherwise (a save going on, another's file) is
+// passed over; past the fixed names, names are drawn at random.
+template <typename Make>
+int NameTemporary(const std::string& dir, const std::string& file, Make make, std::string& path) {
+  unsigned drawn = 0;
+  for (unsigned attempt = 0; attempt < 2 * kFixedTemporaryNames; ++attempt) {
+    unsigned number = attempt;
+    if (attempt >= kFixedTemporaryNames) {
+      if (::getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn)) drawn = drawn * 1103515245u + 12345u;
+      number = kFixedTemporaryNames + drawn % (1000000 - kFixedTemporaryNames);
+    }
+    path = TemporaryName(dir, file, number);
+    int error = make(path);
+    if (error == EEXIST && attempt < kFixedTemporaryNames && RemoveIfLeftOver(path)) error = make(path);
+    if (error != EEXIST) return error;
   }
+  return EEXIST;
+}
+
+// A new named temporary of `file` in `dir`, open for reading and writing (0, or an errno).
+int CreateNamedTemporary(const std::string& dir, const std::string& file, std::string& path, int& fd) {
+  auto create = [&fd](const std::string& candidate) {
+    fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    return fd < 0 ? errno : 0;
+  };
+  int error = NameTemporary(dir, file, create, path);
+  if (error) path.clear();
+  return error;
 }
 
 // The temporaries of the replacements now open, as plain data that a signal handler may read:
@@ -154,7 +181,7 @@ void Forget(const std::string& temp) {
 // Temporaries still open when the program ends are removed.
 void DiscardOpenReplacements() {
   for (auto& f : state.files)
-    if (f.used && f.replacement) ::unlink(f.tempPath.c_str());
+    if (f.used && f.replacement && !f.tempPath.empty()) ::unlink(f.tempPath.c_str());
   RemoveOpenTemporaries();
 }
 
@@ -181,12 +208,16 @@ Error OpenReplacement(const char* name, uint8_t attributes, bool keepOld, uint16
     std::atexit(DiscardOpenReplacements);
     hooked = true;
   }
+  // The data goes to an unnamed file in the target's directory, which nothing else sees and which
+  // a killed program leaves nowhere; a file system without them gets a named temporary at once.
   std::string dir = DirectoryOf(target);
-  std::string file = target.substr(target.rfind('/') + 1);
-  RemoveStaleTemporaries(dir, file);
-  std::string temp = TempPattern(dir, file);
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno, true);
+  std::string temp;
+  int fd = state.unnamedTemporaries ? ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+  if (fd < 0 && state.unnamedTemporaries && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+    return ErrorFromErrno(errno, true);
+  if (fd < 0) {
+    if (int error = CreateNamedTemporary(dir, FileNameOf(target), temp, fd)) return ErrorFromErrno(error, true);
+  }
   ::fchmod(fd, mode);
   OpenFile f;
   f.fd = fd;
@@ -195,10 +226,63 @@ Error OpenReplacement(const char* name, uint8_t attributes, bool keepOld, uint16
   f.keepOld = keepOld;
   f.tempPath = temp;
   f.targetPath = target;
-  Remember(temp);
+  if (!temp.empty()) Remember(temp);
   Error e = NewHandle(std::move(f), handle);
-  if (e) Forget(temp);
+  if (e && !temp.empty()) Forget(temp);
   return e;
+}
+
+// A copy of an unnamed replacement's data in a named temporary, for where it cannot be linked.
+Error CopyToNamed(OpenFile& file) {
+  int named = -1;
+  if (int error = CreateNamedTemporary(DirectoryOf(file.targetPath), FileNameOf(file.targetPath), file.tempPath, named))
+    return ErrorFromErrno(error, true);
+  struct stat st;
+  if (::fstat(file.fd, &st) == 0) ::fchmod(named, st.st_mode & 07777);
+  char buffer[65536];
+  off_t at = 0;
+  int failed = 0;
+  for (;;) {
+    ssize_t n = ::pread(file.fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) failed = errno;
+      break;
+    }
+    for (ssize_t put = 0; put < n && !failed;) {
+      ssize_t w = ::write(named, buffer + put, static_cast<std::size_t>(n - put));
+      if (w < 0 && errno != EINTR) failed = errno;
+      if (w > 0) put += w;
+    }
+    if (failed) break;
+    at += n;
+  }
+  if (!failed && ::fsync(named) != 0) failed = errno;
+  if (::close(named) != 0 && !failed) failed = errno;
+  if (!failed) return kOk;
+  ::unlink(file.tempPath.c_str());
+  file.tempPath.clear();
+  return FlushError(failed);
+}
+
+// Names an unnamed replacement whose data is on the disk: a new file (keepOld) is linked where it
+// belongs at once, never over a file (`placed`); a replacement gets a temporary's name, to be
+// renamed over the old file. Where an unnamed file cannot be linked, its data is copied.
+Error NameUnnamed(OpenFile& file, bool& placed) {
+  if (file.keepOld) {
+    int error = linkUnnamed(file.fd, file.targetPath.c_str());
+    if (error == 0) {
+      placed = true;
+      return kOk;
+    }
+    if (error == EEXIST) return kFileExists;
+  } else {
+    auto link = [&file](const std::string& candidate) { return linkUnnamed(file.fd, candidate.c_str()); };
+    int error = NameTemporary(DirectoryOf(file.targetPath), FileNameOf(file.targetPath), link, file.tempPath);
+    if (error == 0) return kOk;
+    file.tempPath.clear();
+  }
+  return CopyToNamed(file);
 }
 
 // Puts a complete replacement in its place: over the old file, or (keepOld) only where none is.
@@ -281,13 +365,16 @@ Error Close(uint16_t handle) {
   if (!file.replacement) return ::close(file.fd) == 0 ? kOk : ErrorFromErrno(errno, true);
   DirectoryChange change;
 
-  Forget(file.tempPath);
+  if (!file.tempPath.empty()) Forget(file.tempPath);
   Error e = file.failure;
   if (!e && ::fsync(file.fd) != 0) e = FlushError(errno);
-  if (::close(file.fd) != 0 && !e) e = FlushError(errno);
-  if (!e) e = PutInPlace(file);
+  bool placed = false;
+  if (!e && file.tempPath.empty()) e = NameUnnamed(file, placed);
+  // Once in place the data is on the disk (fsync said so): the close has nothing left to lose.
+  if (::close(file.fd) != 0 && !e && !placed) e = FlushError(errno);
+  if (!e && !placed) e = PutInPlace(file);
   if (e) {
-    ::unlink(file.tempPath.c_str());
+    if (!file.tempPath.empty()) ::unlink(file.tempPath.c_str());
     return e;
   }
   int dir = ::open(DirectoryOf(file.targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -304,9 +391,11 @@ Error Discard(uint16_t handle) {
   DirectoryChange change;
   OpenFile file = std::move(*f);
   *f = OpenFile{};
-  Forget(file.tempPath);
+  if (!file.tempPath.empty()) {
+    Forget(file.tempPath);
+    ::unlink(file.tempPath.c_str());
+  }
   ::close(file.fd);
-  ::unlink(file.tempPath.c_str());
   return kOk;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -15,7 +16,9 @@ struct OpenFile {
   bool used = false;
   int fd = -1;
   uint8_t access = kReadAccess;
-  // Replacement files: the data goes to `tempPath` until Close renames it over `targetPath`.
+  // Replacement files: the data goes to an unnamed file, or to `tempPath` where the file system
+  // has none, until Close puts it in place of `targetPath` (an unnamed file gets its `tempPath`
+  // only then, or, for a new file, the target's name at once).
   bool replacement = false;
   bool keepOld = false;  // put in place only where no file stands (CreateNew)
   std::string tempPath;
@@ -46,13 +49,18 @@ struct NamedEntry {
   unsigned char type = 0;  // the directory read's entry type (DT_REG, DT_DIR ...; DT_UNKNOWN)
 };
 
-// A directory's names as one read gave them (`dos` left empty), kept for lookups.
+// What lookups learnt of one directory while it stays the same: its names as one read gave
+// them (each ended by a NUL), or, until it is read, the answers of case-blind lookups made by
+// trying a name's case variants.
 struct KeptDirectory {
   std::string dir;
   unsigned long long device = 0, inode = 0;
   long long modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
   long long readAtUs = 0;  // monotonic clock
-  std::vector<NamedEntry> names;
+  long long sizeBytes = 0;  // st_size: a guide to how many entries a read would give
+  bool listed = false;
+  std::string names;
+  std::vector<std::pair<std::string, std::string>> matched;  // upper-case name, host name or ""
 };
 
 struct DosState {
@@ -72,6 +80,8 @@ struct DosState {
   // Aliases once given out, by host path, so that a name keeps its alias while the program runs.
   std::map<std::string, std::string> aliases;
   std::vector<KeptDirectory> kept;  // the few directories looked at last
+  unsigned long long directoryReads = 0;  // reads of a whole directory for names, for tests
+  bool unnamedTemporaries = true;  // false (tests): replacements are named from the start
   // The last file names the user typed, as typed (last component only), newest last.
   std::vector<std::string> typedNames;
 };
@@ -91,6 +101,12 @@ using WriteFunction = long (*)(int fd, const void* data, unsigned long count);
 extern WriteFunction hostWrite;
 long DefaultHostWrite(int fd, const void* data, unsigned long count);
 
+// Gives an unnamed file (open as `fd`) the name `path`, never over a file: 0, or an errno.
+// Replaceable by tests.
+using LinkFunction = int (*)(int fd, const char* path);
+extern LinkFunction linkUnnamed;
+int DefaultLinkUnnamed(int fd, const char* path);
+
 // True when the process runs with root's rights (file permissions do not stop it).
 bool RunningAsRoot();
 // Sets (or with nullptr removes) a host environment variable; for tests of the drive mapping.
@@ -103,11 +119,11 @@ std::string ShortForm(std::string_view host);
 // One host directory's entries (without "." and "..") in byte order of their host names, with
 // the DOS name each is listed under.
 std::vector<NamedEntry> ListNames(const std::string& hostDir);
-// The host names of a directory in the order the read gave them, unsorted and unnamed: kept
+// The host names of a directory in the order the read gave them, each ended by a NUL: kept
 // from one read while the directory shows the same identity and change times, for at most a
 // second, and forgotten at every change the programs make (which may fall within the clock tick
 // of the last one), so that the lookups of one command read a large directory once.
-const std::vector<NamedEntry>& DirectoryNames(const std::string& hostDir);
+const std::string& DirectoryNames(const std::string& hostDir);
 void ForgetDirectoryNames();
 // Forgets them when it goes out of scope: at the top of each call that changes a directory.
 struct DirectoryChange {

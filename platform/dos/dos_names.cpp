@@ -155,6 +155,7 @@ uint8_t AttributesOf(const std::string& path, std::string_view hostName, bool di
 
 std::vector<NamedEntry> ListNames(const std::string& hostDir) {
   std::vector<NamedEntry> list;
+  ++state.directoryReads;
   if (DIR* d = opendir(hostDir.c_str())) {
     while (struct dirent* e = readdir(d)) {
       std::string_view n(e->d_name);
@@ -188,14 +189,28 @@ std::vector<NamedEntry> ListNames(const std::string& hostDir) {
   return list;
 }
 
-const std::vector<NamedEntry>& DirectoryNames(const std::string& hostDir) {
-  static const std::vector<NamedEntry> kNone;
+namespace {
+
+// `host` is `upper` but for the case of its ASCII letters.
+bool SameButForCase(std::string_view host, std::string_view upper) {
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    char c = host[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// The record of `hostDir`, kept from earlier lookups while the directory shows the same identity
+// and change times (for at most a second), else a new one with nothing learnt yet; nullptr when
+// the directory cannot be looked at.
+KeptDirectory* Kept(const std::string& hostDir) {
   std::vector<KeptDirectory>& kept = state.kept;
   auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptDirectory& k) { return k.dir == hostDir; });
   struct stat st;
   if (stat(hostDir.c_str(), &st) != 0) {
     if (it != kept.end()) kept.erase(it);
-    return kNone;
+    return nullptr;
   }
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -204,22 +219,82 @@ const std::vector<NamedEntry>& DirectoryNames(const std::string& hostDir) {
   if (it != kept.end() && it->device == st.st_dev && it->inode == st.st_ino && it->modified == st.st_mtim.tv_sec &&
       it->modifiedNs == st.st_mtim.tv_nsec && it->changed == st.st_ctim.tv_sec &&
       it->changedNs == st.st_ctim.tv_nsec && nowUs - it->readAtUs < kKeptUs)
-    return it->names;
+    return &*it;
   constexpr std::size_t kMostKept = 4;
   if (it != kept.end()) kept.erase(it);
   if (kept.size() >= kMostKept) kept.erase(kept.begin());
-  // Read after the look at the directory: a change while it is read shows at the next look.
-  kept.push_back(KeptDirectory{hostDir, st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                               st.st_ctim.tv_sec, st.st_ctim.tv_nsec, nowUs, {}});
-  KeptDirectory& k = kept.back();
+  // Looked at before it is read: a change while it is read shows at the next look.
+  KeptDirectory k;
+  k.dir = hostDir;
+  k.device = st.st_dev;
+  k.inode = st.st_ino;
+  k.modified = st.st_mtim.tv_sec;
+  k.modifiedNs = st.st_mtim.tv_nsec;
+  k.changed = st.st_ctim.tv_sec;
+  k.changedNs = st.st_ctim.tv_nsec;
+  k.readAtUs = nowUs;
+  k.sizeBytes = st.st_size;
+  kept.push_back(std::move(k));
+  return &kept.back();
+}
+
+// The first host name in byte order that is `upper` but for the case of its ASCII letters,
+// found by looking up its case variants one by one, in that order, instead of reading the
+// directory. A lookup costs several times what one entry of a directory read costs, so this is
+// done only when the variants are few beside the entries a read would give (a name of six
+// letters has 64 variants; ext4 gives a directory of 1,000 short names 36 KB). False when it is
+// not done or a lookup fails for another reason than a missing name: the read decides then.
+bool MatchByVariants(const std::string& hostDir, std::string_view typed, const std::string& upper, long long dirBytes,
+                     std::string& host) {
+  constexpr long long kBytesPerEntry = 24;  // an 8.3 name's entry, about, in the file systems' figures
+  constexpr long long kLookupsPerEntry = 8;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < upper.size(); ++i)
+    if (upper[i] >= 'A' && upper[i] <= 'Z') letters.push_back(i);
+  if (letters.size() > 20 || (kLookupsPerEntry << letters.size()) > dirBytes / kBytesPerEntry) return false;
+  std::string path = hostDir;
+  if (path.empty() || path.back() != '/') path += '/';
+  std::size_t at = path.size();
+  path += upper;
+  const std::size_t count = std::size_t{1} << letters.size();
+  for (std::size_t variant = 0; variant < count; ++variant) {
+    // The first letter is the highest bit, a set bit a small letter: counting up is byte order.
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      bool small = (variant >> (letters.size() - 1 - j)) & 1;
+      path[at + letters[j]] = small ? static_cast<char>(upper[letters[j]] - 'A' + 'a') : upper[letters[j]];
+    }
+    if (std::string_view(path).substr(at) == typed) continue;  // looked up already
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+      host = path.substr(at);
+      return true;
+    }
+    if (errno != ENOENT) return false;
+  }
+  host.clear();
+  return true;
+}
+
+}  // namespace
+
+const std::string& DirectoryNames(const std::string& hostDir) {
+  static const std::string kNone;
+  KeptDirectory* k = Kept(hostDir);
+  if (!k) return kNone;
+  if (k->listed) return k->names;
+  k->listed = true;
+  k->matched.clear();
+  ++state.directoryReads;
   if (DIR* d = opendir(hostDir.c_str())) {
     while (struct dirent* e = readdir(d)) {
       std::string_view n(e->d_name);
-      if (n != "." && n != "..") k.names.push_back({std::string(n), "", e->d_type});
+      if (n == "." || n == "..") continue;
+      k->names += n;
+      k->names += '\0';
     }
     closedir(d);
   }
-  return k.names;
+  return k->names;
 }
 
 void ForgetDirectoryNames() { state.kept.clear(); }
@@ -227,15 +302,33 @@ void ForgetDirectoryNames() { state.kept.clear(); }
 std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
   struct stat st;
   if (lstat(Join(hostDir, typed).c_str(), &st) == 0) return std::string(typed);
+  int missing = errno;
   std::string want = Upper(typed);
   // A name without "~" is no alias: the listing would give the first host name in byte order
-  // that is the same but for case, and one pass over the directory finds that without sorting
-  // the listing or naming its other entries (a new name in a large directory costs one read).
+  // that is the same but for case. A few lookups of its case variants find that in a large
+  // directory; else one pass over the directory finds it without sorting the listing or naming
+  // its other entries.
   if (want.find('~') == std::string::npos) {
-    std::string_view best;
-    for (const NamedEntry& e : DirectoryNames(hostDir)) {
-      if (e.host.size() != want.size() || Upper(e.host) != want) continue;
-      if (best.empty() || e.host < best) best = e.host;
+    KeptDirectory* k = Kept(hostDir);
+    if (!k) return "";
+    if (!k->listed && missing == ENOENT) {
+      for (const auto& [name, host] : k->matched)
+        if (name == want) return host;
+      std::string host;
+      if (MatchByVariants(hostDir, typed, want, k->sizeBytes, host)) {
+        constexpr std::size_t kMostMatched = 64;
+        if (k->matched.size() >= kMostMatched) k->matched.erase(k->matched.begin());
+        k->matched.emplace_back(want, host);
+        return host;
+      }
+    }
+    std::string_view names = DirectoryNames(hostDir), best;
+    for (std::size_t at = 0; at < names.size();) {
+      std::size_t end = names.find('\0', at);
+      std::string_view host = names.substr(at, end - at);
+      at = end + 1;
+      if (host.size() != want.size() || !SameButForCase(host, want)) continue;
+      if (best.empty() || host < best) best = host;
     }
     return std::string(best);
   }

@@ -1,5 +1,7 @@
 // The DOS layer's state, its error codes and time stamps.
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -13,6 +15,16 @@ DosState state;
 
 long DefaultHostWrite(int fd, const void* data, unsigned long count) { return ::write(fd, data, count); }
 WriteFunction hostWrite = DefaultHostWrite;
+
+int DefaultLinkUnnamed(int fd, const char* path) {
+  if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  // Kernels that keep that form to the privileged take the file's entry under /proc.
+  char proc[48];
+  snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, proc, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+LinkFunction linkUnnamed = DefaultLinkUnnamed;
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
@@ -103,11 +115,12 @@ void ResetForTests() {
   for (auto& f : state.files) {
     if (!f.used) continue;
     ::close(f.fd);
-    if (f.replacement) ::unlink(f.tempPath.c_str());
+    if (f.replacement && !f.tempPath.empty()) ::unlink(f.tempPath.c_str());
   }
   RemoveOpenTemporaries();
   state = DosState{};
   hostWrite = DefaultHostWrite;
+  linkUnnamed = DefaultLinkUnnamed;
 }
 
 }  // namespace dos

@@ -41,6 +41,12 @@ wait_gone() {
   ! kill -0 "$(cat "$work/pid")" 2>/dev/null
 }
 temporaries() { find "$work/run" -name '.*' -type f | wc -l; }
+# Files vdesq has open under $work/run that have no name there (the file system's unnamed files)
+# and named temporaries: what it is writing.
+being_written() {
+  unnamed=$(ls -l "/proc/$(cat "$work/pid")/fd" 2>/dev/null | grep -c " $work/run/.* (deleted)\$")
+  echo $((unnamed + $(temporaries)))
+}
 receive_all() {
   keys s r a
   wait_for " Sequence to receive:" || fail "the file name prompt"
@@ -56,7 +62,7 @@ for how in hangup sigterm; do
   receive_all SONGS
   wait_for "Size = " || fail "$how: the receive under way"
   sleep 0.3  # the 190 bytes after the size message take 61 ms on the cable
-  [ "$(temporaries)" = 1 ] || fail "$how: the file is not being written: $(ls -a "$work/run")"
+  [ "$(being_written)" = 1 ] || fail "$how: the file is not being written: $(ls -a "$work/run")"
   if [ $how = hangup ]; then tm kill-server; else kill -TERM "$(cat "$work/pid")"; fi
   wait_gone || fail "$how: vdesq did not end"
   size=$(wc -c < "$work/run/SONGS.VQA" 2>/dev/null || echo none)

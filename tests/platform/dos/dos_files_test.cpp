@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -199,9 +200,12 @@ TEST_F(DosTest, ReplacementTakesThePlaceOfTheOldFileOnlyWhenComplete) {
        },
        dos::kOk, true, dos::kWriteFault},
   };
+  for (Temporaries way : kEveryWay)
   for (const auto& c : cases) {
     for (bool oldExists : {true, false}) {
+      SCOPED_TRACE(NameOf(way));
       dos::ResetForTests();
+      Use(way);
       fs::remove(tmp.path() / "bank.esq");
       fs::remove(tmp.path() / "BANK.ESQ");
       if (oldExists) {
@@ -260,19 +264,26 @@ TEST_F(DosTest, ReplacementFollowsLinksAndIsDroppedByReset) {
 // On the way out by a signal the temporaries of the replacements still open go, and the old
 // files stay as they were; a replacement already in place is not touched.
 TEST_F(DosTest, RemovingOpenTemporariesLeavesTheOldFiles) {
-  tmp.Write("old.esq", "old bank");
-  uint16_t over = 0, fresh = 0, done = 0, closed = 0;
-  ASSERT_EQ(dos::CreateReplacement("C:\\OLD.ESQ", 0, over), dos::kOk);
-  ASSERT_EQ(dos::CreateNew("C:\\RESCUE.ESQ", 0, fresh), dos::kOk);
-  ASSERT_EQ(dos::CreateReplacement("C:\\DONE.ESQ", 0, closed), dos::kOk);
-  ASSERT_EQ(dos::Write(over, "half", 4, done), dos::kOk);
-  ASSERT_EQ(dos::Write(closed, "whole", 5, done), dos::kOk);
-  ASSERT_EQ(dos::Close(closed), dos::kOk);
-  EXPECT_EQ(HostNames().size(), 4u) << "two temporaries beside the files";
-  dos::RemoveOpenTemporaries();
-  EXPECT_EQ(HostNames(), (std::set<std::string>{"DONE.ESQ", "old.esq"}));
-  EXPECT_EQ(Text("old.esq"), "old bank");
-  EXPECT_EQ(Text("DONE.ESQ"), "whole");
+  for (Temporaries way : {Temporaries::kUnnamed, Temporaries::kNamed}) {
+    SCOPED_TRACE(NameOf(way));
+    dos::ResetForTests();
+    Use(way);
+    fs::remove(tmp.path() / "DONE.ESQ");
+    tmp.Write("old.esq", "old bank");
+    uint16_t over = 0, fresh = 0, done = 0, closed = 0;
+    ASSERT_EQ(dos::CreateReplacement("C:\\OLD.ESQ", 0, over), dos::kOk);
+    ASSERT_EQ(dos::CreateNew("C:\\RESCUE.ESQ", 0, fresh), dos::kOk);
+    ASSERT_EQ(dos::CreateReplacement("C:\\DONE.ESQ", 0, closed), dos::kOk);
+    ASSERT_EQ(dos::Write(over, "half", 4, done), dos::kOk);
+    ASSERT_EQ(dos::Write(closed, "whole", 5, done), dos::kOk);
+    ASSERT_EQ(dos::Close(closed), dos::kOk);
+    // Unnamed files are seen by nobody; named ones stand beside the files.
+    EXPECT_EQ(HostNames().size(), way == Temporaries::kNamed ? 4u : 2u);
+    dos::RemoveOpenTemporaries();
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"DONE.ESQ", "old.esq"}));
+    EXPECT_EQ(Text("old.esq"), "old bank");
+    EXPECT_EQ(Text("DONE.ESQ"), "whole");
+  }
   dos::ResetForTests();
 }
 
@@ -393,6 +404,11 @@ TEST_F(DosTest, ReplacementInAReadOnlyDirectoryIsRefused) {
 }
 
 TEST_F(DosTest, CreateNewNeverReplaces) {
+  for (Temporaries way : kEveryWay) {
+  SCOPED_TRACE(NameOf(way));
+  dos::ResetForTests();
+  Use(way);
+  fs::remove(tmp.path() / "FREE.ESQ");
   tmp.Write("taken.esq", "old");
   uint16_t h = 0, done = 0;
   EXPECT_EQ(dos::CreateNew("TAKEN.ESQ", 0, h), dos::kFileExists);
@@ -405,31 +421,78 @@ TEST_F(DosTest, CreateNewNeverReplaces) {
   EXPECT_EQ(Text("FREE.ESQ"), "someone else's");
   EXPECT_EQ(Text("taken.esq"), "old");
   EXPECT_EQ(HostNames(), (std::set<std::string>{"FREE.ESQ", "taken.esq"}));
+  // And where nothing stands, the new file does.
+  ASSERT_EQ(dos::CreateNew("NEW.ESQ", 0, h), dos::kOk);
+  ASSERT_EQ(dos::Write(h, "rescued", 7, done), dos::kOk);
+  EXPECT_EQ(dos::Close(h), dos::kOk);
+  EXPECT_EQ(Text("NEW.ESQ"), "rescued");
+  fs::remove(tmp.path() / "NEW.ESQ");
+  }
 }
 
-// Temporaries that a killed save left behind: a later save of the same file removes those of
-// its own pattern that are more than a minute old, and nothing else.
+// What a killed save left under a temporary's name: a later save of the same file removes it
+// where it looks for a name for its own, when it is a regular file more than a minute old, and
+// touches nothing else (a fresh one may be a save going on).
 TEST_F(DosTest, StaleTemporariesOfTheSameFileAreRemoved) {
   struct Case {
     const char* name;
     int ageSeconds;
     bool removed;
   } cases[] = {
-      {".BANK.ESQ.a1B2c3", 120, true},    {".BANK.ESQ.Zz9yY8", 3600, true},
-      {".BANK.ESQ.fresh1", 5, false},     {".BANK.ESQ.toolong1", 120, false},
-      {".BANK.ESQ.ab_cd1", 120, false},   {".OTHER.ESQ.a1B2c3", 120, false},
-      {"BANK.ESQ.a1B2c3", 120, false},    {".BANK.ES.a1B2c3", 120, false},
+      {".BANK.ESQ.000000", 5, false},   {".BANK.ESQ.000001", 120, true},  {".BANK.ESQ.000003", 3600, false},
+      {".OTHER.ESQ.000000", 120, false}, {"BANK.ESQ.000000", 120, false}, {".BANK.ES.000000", 120, false},
+      {".BANK.ESQ.a1B2c3", 120, false},  // not a name a save looks at
   };
-  for (const auto& c : cases) {
-    tmp.Write(c.name, "left over");
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - c.ageSeconds;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp.path() / c.name).c_str(), times, 0), 0);
+  for (Temporaries way : {Temporaries::kUnnamed, Temporaries::kNamed}) {
+    SCOPED_TRACE(NameOf(way));
+    dos::ResetForTests();
+    Use(way);
+    for (const auto& c : cases) {
+      tmp.Write(c.name, "left over");
+      struct timespec times[2];
+      times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - c.ageSeconds;
+      times[0].tv_nsec = times[1].tv_nsec = 0;
+      ASSERT_EQ(::utimensat(AT_FDCWD, (tmp.path() / c.name).c_str(), times, 0), 0);
+    }
+    // A directory under the next name is passed over, not removed.
+    fs::create_directory(tmp.path() / ".BANK.ESQ.000002");
+    CreateWith("BANK.ESQ", "saved", dos::kOk, true);
+    EXPECT_EQ(Text("BANK.ESQ"), "saved");
+    for (const auto& c : cases) EXPECT_EQ(HostExists(c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(tmp.path() / ".BANK.ESQ.000002"));
+    for (const auto& c : cases) fs::remove(tmp.path() / c.name);
+    fs::remove(tmp.path() / ".BANK.ESQ.000002");
   }
-  CreateWith("BANK.ESQ", "saved", dos::kOk, true);
-  EXPECT_EQ(Text("BANK.ESQ"), "saved");
-  for (const auto& c : cases) EXPECT_EQ(HostExists(c.name), !c.removed) << c.name;
+}
+
+// A program killed in the middle of a save leaves nothing where the file system has unnamed
+// files; where it has none, it leaves the temporary that the next save clears.
+TEST_F(DosTest, AKilledSaveLeavesNothingOrWhatTheNextSaveClears) {
+  for (Temporaries way : {Temporaries::kUnnamed, Temporaries::kNamed}) {
+    SCOPED_TRACE(NameOf(way));
+    dos::ResetForTests();
+    tmp.Write("bank.esq", "old");
+    auto killedWhileSaving = [way] {
+      Use(way);
+      uint16_t h = 0, done = 0;
+      if (dos::CreateReplacement("BANK.ESQ", 0, h) != dos::kOk) std::_Exit(2);
+      if (dos::Write(h, "half", 4, done) != dos::kOk) std::_Exit(3);
+      ::raise(SIGKILL);
+    };
+    EXPECT_EXIT(killedWhileSaving(), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(Text("bank.esq"), "old");
+    if (way == Temporaries::kUnnamed) {
+      EXPECT_EQ(HostNames(), std::set<std::string>{"bank.esq"});
+      continue;
+    }
+    ASSERT_EQ(HostNames(), (std::set<std::string>{"bank.esq", ".bank.esq.000000"}));
+    struct timespec times[2] = {{::time(nullptr) - 61, 0}, {::time(nullptr) - 61, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp.path() / ".bank.esq.000000").c_str(), times, 0), 0);
+    Use(way);
+    CreateWith("BANK.ESQ", "saved", dos::kOk, true);
+    EXPECT_EQ(HostNames(), std::set<std::string>{"bank.esq"});
+    EXPECT_EQ(Text("bank.esq"), "saved");
+  }
 }
 
 // A temporary still open when the program ends goes with it.

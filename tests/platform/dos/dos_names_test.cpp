@@ -163,6 +163,46 @@ TEST_F(DosTest, NamesInAFullDirectoryAreFoundAsTheWholeListingFindsThem) {
   EXPECT_EQ(ReadThroughDos("OTHER.ESQ"), "theirs");
 }
 
+// In a large directory a name of few letters is matched by looking up its case variants, not by
+// reading the directory; what it finds is what the whole listing gives (the first host name in
+// byte order that is the same but for case), and a name of many letters is matched by a read.
+TEST_F(DosTest, CaseVariantsFindWhatTheListingFinds) {
+  for (int i = 0; i < 1000; ++i) tmp.Write("BANK" + std::to_string(i) + ".ESQ", "b");
+  for (const char* name : {"out.Esq", "Two.esq", "two.ESQ", "kit.esq", "KIT.ESQ", "S\xc3\xa9.esq",
+                           "mybankab.Esq", "MYBANKAB.esq"})
+    tmp.Write(name, name);
+  // The listing's answer, from the host's own listing.
+  auto listed = [&](const std::string& typed) {
+    std::string want = dos::internal::Upper(typed), best;
+    for (const std::string& host : HostNames())
+      if (host == typed) return host;
+    for (const std::string& host : HostNames())
+      if (dos::internal::Upper(host) == want && (best.empty() || host < best)) best = host;
+    return best;
+  };
+  const std::string dir = fs::canonical(tmp.path()).string();
+  dos::ResetForTests();
+  for (const char* typed : {"OUT.ESQ", "out.esq", "TWO.ESQ", "kit.esq", "Kit.Esq", "S\xc3\xa9.ESQ", "S\xc3\x89.ESQ",
+                            "bank7.esq", "BANK7.ESQ", "NONE.ESQ"}) {
+    EXPECT_EQ(dos::internal::MatchComponent(dir, typed), listed(typed)) << typed;
+    // The same again, from what was learnt.
+    EXPECT_EQ(dos::internal::MatchComponent(dir, typed), listed(typed)) << typed;
+  }
+  EXPECT_EQ(dos::internal::state.directoryReads, 0u);
+  EXPECT_EQ(dos::internal::MatchComponent(dir, "MYBANKAB.ESQ"), "MYBANKAB.esq");
+  EXPECT_EQ(dos::internal::MatchComponent(dir, "Mybankab.esq"), "MYBANKAB.esq");
+  EXPECT_EQ(dos::internal::state.directoryReads, 1u) << "eleven letters: one read, kept for the next name";
+  EXPECT_EQ(dos::internal::MatchComponent(dir, "two.esq"), "Two.esq");
+  EXPECT_EQ(dos::internal::state.directoryReads, 1u);
+  // What another program does afterwards is seen, once the clock has moved on from the look.
+  dos::ResetForTests();
+  EXPECT_EQ(dos::internal::MatchComponent(dir, "NEW.ESQ"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tmp.Write("new.Esq", "theirs");
+  EXPECT_EQ(dos::internal::MatchComponent(dir, "NEW.ESQ"), "new.Esq");
+  EXPECT_EQ(dos::internal::state.directoryReads, 0u);
+}
+
 TEST_F(DosTest, NamesDifferingOnlyInCaseAreNeverConfused) {
   tmp.Write("bank.esq", "lower");
   tmp.Write("Bank.esq", "capital");

@@ -2,6 +2,7 @@
 // A temporary directory that is drive C: (and the current directory) for each test.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -49,6 +50,21 @@ class DosTest : public ::testing::Test {
   std::string HostPath(const char* name) {
     char out[4096];
     return dos::HostPathOf(name, out, sizeof out) ? std::string(out) : std::string("<none>");
+  }
+
+  // The ways a replacement's data file is made: unnamed and linked in at the end (file systems
+  // with unnamed files), unnamed and copied into a named one where linking it is refused, and
+  // named from the start (file systems without them).
+  enum class Temporaries { kUnnamed, kUnnamedNotLinked, kNamed };
+  static constexpr Temporaries kEveryWay[] = {Temporaries::kUnnamed, Temporaries::kUnnamedNotLinked,
+                                              Temporaries::kNamed};
+  static const char* NameOf(Temporaries t) {
+    return t == Temporaries::kUnnamed ? "unnamed" : t == Temporaries::kNamed ? "named" : "unnamed, not linked";
+  }
+  // Until the next ResetForTests.
+  static void Use(Temporaries t) {
+    dos::internal::state.unnamedTemporaries = t != Temporaries::kNamed;
+    if (t == Temporaries::kUnnamedNotLinked) dos::internal::linkUnnamed = [](int, const char*) { return ENOENT; };
   }
 
   testsupport::TempDir tmp;
