@@ -11,9 +11,10 @@
 //   - a patch transmit's writes to the socket (strace), against the bursts of the card's pace;
 //   - the bytes of a patch-cursor move on xterm-256color and tmux-256color, against ncurses;
 //   - the system calls of opening the file chooser in 10,000 bank files, against ls -U;
-//   - one vdxlat conversion into a directory of 1,000 files, against an empty one (a name of
-//     six letters, and one of nine, whose case variants are too many to look up, so the
-//     directory is read), and into the empty one against dd conv=fsync of the same bytes;
+//   - one vdxlat conversion into a directory of 1,000 files, against an empty one (a new name
+//     of six letters, and one of nine, whose case variants are too many to look up, so the
+//     directory is read), the same into 10,000 files, and into the empty one against dd
+//     conv=fsync of the same bytes;
 //   - the envelope editor in each way of showing its picture: key to the complete screen when
 //     it opens and when it is left, key to screen while keys repeat at 30 a second, and the
 //     processor share meanwhile, against an ncurses program's screen switch and key repeat.
@@ -41,6 +42,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -847,12 +849,14 @@ double Median(std::vector<double> v) {
 void XlatRows() {
   std::printf("\n== vdxlat: a bank dump (.SYX) to a bank file (.ESQ), the median of %d runs each ==\n", 41);
   std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
-  std::string empty = workDir + "/xlat-empty", full = workDir + "/xlat-full";
+  std::string empty = workDir + "/xlat-empty", full = workDir + "/xlat-full", huge = workDir + "/xlat-huge";
   mkdir(empty.c_str(), 0700);
   mkdir(full.c_str(), 0700);
-  for (int i = 0; i < 1000; ++i) {
-    std::ofstream f(full + "/BANK" + std::to_string(i) + ".ESQ");
-    f << "x";
+  mkdir(huge.c_str(), 0700);
+  for (int i = 0; i < 10000; ++i) {
+    std::string name = "/BANK" + std::to_string(i) + ".ESQ";
+    if (i < 1000) std::ofstream(full + name) << "x";
+    std::ofstream(huge + name) << "x";
   }
   uint8_t programs[synth::kPrograms][synth::kProgramSize];
   synth::MakeDemoBank(programs);
@@ -872,28 +876,50 @@ void XlatRows() {
     return;
   }
   // Each kind in turn, so that a busy moment of the machine falls on all of them alike.
-  // OUT.ESQ has six letters, few case variants to look up; MYBANK01.ESQ has nine, too many
-  // beside a thousand entries, so its directory is read.
-  std::vector<double> intoEmpty, intoFull, copy, copyFull, longEmpty, longFull;
+  // Each run writes a name never used before, as a user's new file is: the kernel remembers the
+  // names it was asked for, so a name asked for again would cost less to look up. Oxy12345.ESQ
+  // has six letters; MYBAxy12.ESQ has nine, whose case variants are too many to look up beside a
+  // thousand entries, so the directory is read.
+  std::vector<double> intoEmpty, intoFull, copy, copyFull, longEmpty, longFull, intoHuge, longHuge;
+  std::mt19937 draw(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+  auto fresh = [&](const char* pattern) {
+    std::string name = pattern;
+    for (char& c : name)
+      if (c == '?') c = static_cast<char>('A' + draw() % 26);
+      else if (c == '#') c = static_cast<char>('0' + draw() % 10);
+    return name;
+  };
   for (int i = 0; i < 41; ++i) {
     for (const std::string& dir : {empty, full}) {
-      double t = RunIn(dir, {vdxlat, input, "OUT.ESQ"});
-      unlink((dir + "/OUT.ESQ").c_str());
+      std::string name = fresh("O??#####.ESQ");
+      double t = RunIn(dir, {vdxlat, input, name});
+      unlink((dir + "/" + name).c_str());
       if (t >= 0) (dir == empty ? intoEmpty : intoFull).push_back(t);
-      t = RunIn(dir, {vdxlat, input, "MYBANK01.ESQ"});
-      unlink((dir + "/MYBANK01.ESQ").c_str());
+      name = fresh("MYBA??##.ESQ");
+      t = RunIn(dir, {vdxlat, input, name});
+      unlink((dir + "/" + name).c_str());
       if (t >= 0) (dir == empty ? longEmpty : longFull).push_back(t);
       t = RunIn(dir, {"dd", "if=" + made, "of=COPY.ESQ", "conv=fsync", "status=none"});
       unlink((dir + "/COPY.ESQ").c_str());
       if (t >= 0) (dir == empty ? copy : copyFull).push_back(t);
     }
+    for (const char* pattern : {"O??#####.ESQ", "MYBA??##.ESQ"}) {
+      std::string name = fresh(pattern);
+      double t = RunIn(huge, {vdxlat, input, name});
+      unlink((huge + "/" + name).c_str());
+      if (t >= 0) (pattern[0] == 'O' ? intoHuge : longHuge).push_back(t);
+    }
   }
   double e = Median(intoEmpty), f = Median(intoFull), d = Median(copy), df = Median(copyFull);
-  double le = Median(longEmpty), lf = Median(longFull);
+  double le = Median(longEmpty), lf = Median(longFull), h = Median(intoHuge), lh = Median(longHuge);
   Row("into a directory of 1,000 files", Fmt("%.2f ms (x %.2f)", f * 1000, f / e), Fmt("%.2f ms into an empty one", e * 1000),
       "<= 1.1 x empty");
-  Row("  a name of nine letters (a read)", Fmt("%.2f ms (x %.2f)", lf * 1000, lf / le),
+  Row("  a new name of nine letters (a read)", Fmt("%.2f ms (x %.2f)", lf * 1000, lf / le),
       Fmt("%.2f ms into the empty one", le * 1000), "(no goal: what a read costs)");
+  Row("  10,000 files, six letters (lookups)", Fmt("%.2f ms (x %.2f)", h * 1000, h / e), Fmt("%.2f ms into an empty one", e * 1000),
+      "(no goal)");
+  Row("  10,000 files, nine letters (a read)", Fmt("%.2f ms (x %.2f)", lh * 1000, lh / le),
+      Fmt("%.2f ms into the empty one", le * 1000), "(no goal)");
   Row("  dd conv=fsync, the same two directories", Fmt("%.2f ms (x %.2f)", df * 1000, df / d),
       Fmt("%.2f ms into the empty one", d * 1000), "(the file system's own share)");
   Row("into an empty directory", Fmt("%.2f ms (x %.2f)", e * 1000, e / d),

@@ -240,18 +240,20 @@ KeptDirectory* Kept(const std::string& hostDir) {
 
 // The first host name in byte order that is `upper` but for the case of its ASCII letters,
 // found by looking up its case variants one by one, in that order, instead of reading the
-// directory. A lookup costs several times what one entry of a directory read costs, so this is
-// done only when the variants are few beside the entries a read would give (a name of six
-// letters has 64 variants; ext4 gives a directory of 1,000 short names 36 KB). False when it is
+// directory. A lookup of a name the kernel has not looked up before costs about what sixteen
+// entries of a directory read cost (8 us against 0.5 us on ext4), one it remembers a quarter of
+// that, so this is done only when the variants are few beside the entries a read would give: a
+// name of six letters has 64 variants, a directory of 1,000 short names is 36 KB on ext4, so the
+// two cost about the same there, and the lookups win as the directory grows. False when it is
 // not done or a lookup fails for another reason than a missing name: the read decides then.
 bool MatchByVariants(const std::string& hostDir, std::string_view typed, const std::string& upper, long long dirBytes,
                      std::string& host) {
   constexpr long long kBytesPerEntry = 24;  // an 8.3 name's entry, about, in the file systems' figures
-  constexpr long long kLookupsPerEntry = 8;
+  constexpr long long kEntriesPerLookup = 16;
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < upper.size(); ++i)
     if (upper[i] >= 'A' && upper[i] <= 'Z') letters.push_back(i);
-  if (letters.size() > 20 || (kLookupsPerEntry << letters.size()) > dirBytes / kBytesPerEntry) return false;
+  if (letters.size() > 20 || (kEntriesPerLookup << letters.size()) > dirBytes / kBytesPerEntry) return false;
   std::string path = hostDir;
   if (path.empty() || path.back() != '/') path += '/';
   std::size_t at = path.size();

@@ -167,7 +167,7 @@ TEST_F(DosTest, NamesInAFullDirectoryAreFoundAsTheWholeListingFindsThem) {
 // reading the directory; what it finds is what the whole listing gives (the first host name in
 // byte order that is the same but for case), and a name of many letters is matched by a read.
 TEST_F(DosTest, CaseVariantsFindWhatTheListingFinds) {
-  for (int i = 0; i < 1000; ++i) tmp.Write("BANK" + std::to_string(i) + ".ESQ", "b");
+  for (int i = 0; i < 4000; ++i) tmp.Write("BANK" + std::to_string(i) + ".ESQ", "b");
   for (const char* name : {"out.Esq", "Two.esq", "two.ESQ", "kit.esq", "KIT.ESQ", "S\xc3\xa9.esq",
                            "mybankab.Esq", "MYBANKAB.esq"})
     tmp.Write(name, name);
