@@ -106,6 +106,8 @@ long DefaultHostWrite(int fd, const void* data, unsigned long count);
 using LinkFunction = int (*)(int fd, const char* path);
 extern LinkFunction linkUnnamed;
 int DefaultLinkUnnamed(int fd, const char* path);
+// The form of it for kernels that refuse an empty path to the unprivileged.
+int LinkThroughProc(int fd, const char* path);
 
 // True when the process runs with root's rights (file permissions do not stop it).
 bool RunningAsRoot();

@@ -16,13 +16,17 @@ DosState state;
 long DefaultHostWrite(int fd, const void* data, unsigned long count) { return ::write(fd, data, count); }
 WriteFunction hostWrite = DefaultHostWrite;
 
-int DefaultLinkUnnamed(int fd, const char* path) {
-  if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
-  if (errno == EEXIST) return EEXIST;
-  // Kernels that keep that form to the privileged take the file's entry under /proc.
+int LinkThroughProc(int fd, const char* path) {
   char proc[48];
   snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   return ::linkat(AT_FDCWD, proc, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int DefaultLinkUnnamed(int fd, const char* path) {
+  if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+  // Kernels before 6.10 keep that form to the privileged; they take the file's entry under /proc.
+  return LinkThroughProc(fd, path);
 }
 LinkFunction linkUnnamed = DefaultLinkUnnamed;
 

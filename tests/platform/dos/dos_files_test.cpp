@@ -495,6 +495,20 @@ TEST_F(DosTest, AKilledSaveLeavesNothingOrWhatTheNextSaveClears) {
   }
 }
 
+// An unnamed file is given a name through /proc as kernels before 6.10 require of a user
+// without privileges, never over a file that stands there.
+TEST_F(DosTest, AnUnnamedFileIsLinkedThroughProc) {
+  int fd = ::open(tmp.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  ASSERT_EQ(::write(fd, "data", 4), 4);
+  tmp.Write("taken", "old");
+  EXPECT_EQ(dos::internal::LinkThroughProc(fd, (tmp.path() / "taken").c_str()), EEXIST);
+  EXPECT_EQ(dos::internal::LinkThroughProc(fd, (tmp.path() / "named").c_str()), 0);
+  ::close(fd);
+  EXPECT_EQ(Text("named"), "data");
+  EXPECT_EQ(Text("taken"), "old");
+}
+
 // A temporary still open when the program ends goes with it.
 TEST_F(DosTest, OpenTemporariesAreRemovedAtExit) {
   tmp.Write("bank.esq", "old");
