@@ -56,6 +56,24 @@ TEST(XlatCommandLine, ANameAsLinuxSpellsItIsThatFile) {
   }
 }
 
+// In a directory of thousands of files the output name's case variants are looked up one by one
+// instead of reading the directory: the one that is there is still asked about and written over,
+// and no second file is made beside it.
+TEST(XlatCommandLine, AnOutputNameInAnotherCaseIsAskedAboutInALargeDirectory) {
+  testsupport::TempDir dir;
+  for (int i = 0; i < 2000; ++i) dir.Write("BANK" + std::to_string(i) + ".ESQ", Bytes{0xFF});
+  dir.Write("in.mdx", Midiex(PatchData(6)));
+  dir.Write("Out.esq", Bytes{1, 2, 3});
+  auto refused = RunXlat({"in.mdx", "OUT.ESQ"}, "n");
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_NE(refused.output.find("OUT.ESQ already exists.  Overwrite (Y/N)? No."), std::string::npos) << refused.output;
+  EXPECT_EQ(dir.Read("Out.esq"), (Bytes{1, 2, 3}));
+  auto taken = RunXlat({"in.mdx", "OUT.ESQ"}, "y");
+  EXPECT_EQ(taken.status, 0) << taken.output;
+  EXPECT_EQ(dir.Read("Out.esq"), BankFile(PatchData(6)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2002);
+}
+
 TEST(XlatCommandLine, ExtensionsChooseTheBankConversion) {
   struct Case {
     std::string from, to, title;
