@@ -9,8 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>

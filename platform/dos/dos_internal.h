@@ -121,11 +121,10 @@ std::string ShortForm(std::string_view host);
 // One host directory's entries (without "." and "..") in byte order of their host names, with
 // the DOS name each is listed under.
 std::vector<NamedEntry> ListNames(const std::string& hostDir);
-// The host names of a directory in the order the read gave them, each ended by a NUL: kept
-// from one read while the directory shows the same identity and change times, for at most a
-// second, and forgotten at every change the programs make (which may fall within the clock tick
-// of the last one), so that the lookups of one command read a large directory once.
-const std::string& DirectoryNames(const std::string& hostDir);
+// What lookups learnt of directories (KeptDirectory) is kept while a directory shows the same
+// identity and change times, for at most a second, and forgotten at every change the programs
+// make (which may fall within the clock tick of the last one), so that the lookups of one command
+// read a large directory once.
 void ForgetDirectoryNames();
 // Forgets them when it goes out of scope: at the top of each call that changes a directory.
 struct DirectoryChange {

@@ -277,27 +277,25 @@ bool MatchByVariants(const std::string& hostDir, std::string_view typed, const s
   return true;
 }
 
-}  // namespace
-
-const std::string& DirectoryNames(const std::string& hostDir) {
-  static const std::string kNone;
-  KeptDirectory* k = Kept(hostDir);
-  if (!k) return kNone;
-  if (k->listed) return k->names;
-  k->listed = true;
-  k->matched.clear();
+// The names of the kept directory, read once: as the read gave them, each ended by a NUL.
+const std::string& NamesOf(KeptDirectory& k) {
+  if (k.listed) return k.names;
+  k.listed = true;
+  k.matched.clear();
   ++state.directoryReads;
-  if (DIR* d = opendir(hostDir.c_str())) {
+  if (DIR* d = opendir(k.dir.c_str())) {
     while (struct dirent* e = readdir(d)) {
       std::string_view n(e->d_name);
       if (n == "." || n == "..") continue;
-      k->names += n;
-      k->names += '\0';
+      k.names += n;
+      k.names += '\0';
     }
     closedir(d);
   }
-  return k->names;
+  return k.names;
 }
+
+}  // namespace
 
 void ForgetDirectoryNames() { state.kept.clear(); }
 
@@ -324,7 +322,7 @@ std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
         return host;
       }
     }
-    std::string_view names = DirectoryNames(hostDir), best;
+    std::string_view names = NamesOf(*k), best;
     for (std::size_t at = 0; at < names.size();) {
       std::size_t end = names.find('\0', at);
       std::string_view host = names.substr(at, end - at);
