@@ -91,6 +91,29 @@ constexpr bool TablesHold() {
 }
 static_assert(TablesHold(), "name tables or parameter table out of shape");
 
+// The bits of its byte (and of the next, for an LFO's source) that an entry holds.
+constexpr uint8_t HeldMask(const ParamDesc& d) {
+  switch (d.code) {
+    case Code::Octave:
+    case Code::Semitone: return 0x7F;
+    case Code::LfoSource: return 0xC0;
+    case Code::EnvLevel: return 0xFD;
+    case Code::EnvTime4: return 0xBF;
+    default: return static_cast<uint8_t>(((1 << d.width) - 1) << d.shift);
+  }
+}
+
+constexpr Patch HeldTable() {
+  Patch held;
+  for (std::size_t i = 0; i < patchNameSize; ++i) held.bytes[i] = 0xFF;
+  for (const ParamDesc& d : paramTable) {
+    held.bytes[d.offset] = static_cast<uint8_t>(held.bytes[d.offset] | HeldMask(d));
+    if (d.code == Code::LfoSource) held.bytes[d.offset + 1] = static_cast<uint8_t>(held.bytes[d.offset + 1] | 0xC0);
+  }
+  return held;
+}
+constexpr Patch kHeld = HeldTable();
+
 int Field(const Patch& p, const ParamDesc& d) {
   return (p.bytes[d.offset] >> d.shift) & ((1 << d.width) - 1);
 }
@@ -176,11 +199,15 @@ int Note(const PatchParams& params, int octave) { return (params[octave] + 3) * 
 PatchParams UnpackPatch(const Patch& patch) {
   PatchParams out;
   for (int n = 1; n <= paramEntries; ++n) out[n] = static_cast<int8_t>(Decode(patch, paramTable[n - 1]));
+  for (std::size_t i = 0; i < patchSize; ++i) out.unheld[i] = static_cast<uint8_t>(patch.bytes[i] & ~kHeld.bytes[i]);
   return out;
 }
 
+Patch HeldBits() { return kHeld; }
+
 void PackPatch(const PatchParams& values, const toolbox::Str<6>& name, Patch& patch) {
   patch = Patch{};
+  for (std::size_t i = 0; i < patchSize; ++i) patch.bytes[i] = static_cast<uint8_t>(values.unheld[i] & ~kHeld.bytes[i]);
   for (std::size_t i = 0; i < name.size(); ++i) patch.bytes[i] = name.byte(i);
   for (int n = 1; n <= paramEntries; ++n) Encode(patch, paramTable[n - 1], values, n);
 }

@@ -12,9 +12,11 @@ namespace formats {
 constexpr int paramCount = 132;    // the editor's parameters, 1 to 132
 constexpr int paramEntries = 133;  // and entry 133: bit 7 of offset 96, kept but never shown
 
-// Entries are numbered 1 to 133.
+// Entries are numbered 1 to 133. Beside them, every bit of the patch that no entry holds, as the
+// patch had it: other editors and the synthesizers themselves keep things there.
 struct PatchParams {
   int8_t entry[paramEntries] = {};
+  uint8_t unheld[patchSize] = {};
 
   int8_t& operator[](int n) { return entry[n - 1]; }
   int8_t operator[](int n) const { return entry[n - 1]; }
@@ -42,13 +44,15 @@ inline constexpr std::string_view modSourceNames[16] = {
 inline constexpr std::string_view lfoWaveNames[4] = {" TRI ", " SAW ", " SQR ", "NOISE"};
 
 PatchParams UnpackPatch(const Patch& patch);
-// All bytes 0, the six name characters, then every parameter into its bits. Bits that no
-// parameter holds come out 0.
+// The six name characters, every parameter into its bits, and the bits no parameter holds as
+// UnpackPatch found them (0 for params that came from no patch).
 void PackPatch(const PatchParams& params, const toolbox::Str<6>& name, Patch& patch);
 // Whether entry n (1 to 132) lies in its range; an octave or semitone is checked with its pair.
 bool ParamValid(const PatchParams& params, int n);
 // The display text of entry n, at most six characters.
 toolbox::Str<6> FormatParam(const PatchParams& params, int n);
+// The bits of each patch byte that a parameter or the name holds.
+Patch HeldBits();
 // Whether the patch needs an SQ-80: a waveform of 32 or more, or an envelope LV or T4 of 64 or more.
 bool IsSq80Patch(const PatchParams& params);
 

@@ -277,6 +277,23 @@ TEST_F(Envelopes, YesStoresTheChangeKeepingTheNameBytes) {
   EXPECT_EQ(std::memcmp(before.bytes, bank->patches[0].bytes, 6), 0) << "the patch's own name bytes";
 }
 
+TEST_F(Envelopes, YesChangesTheChangedLevelAlone) {
+  formats::PatchParams p{};
+  p[78] = 10;
+  Load(p);
+  bank->patches[0].bytes[13] |= 0x02;  // bit 1 of ENV 1's LV byte, which no parameter holds
+  bank->patches[0].bytes[90] |= 0xE0;
+  bank->patches[0].bytes[58] |= 0x80;
+  formats::Patch before = bank->patches[0];
+  Key('+');
+  Key('q');
+  Key('y');
+  editor::EditEnvelopes(bank->patches[0]);
+  formats::Patch expect = before;
+  expect.bytes[6] = 11 << 1;
+  EXPECT_EQ(bank->patches[0], expect);
+}
+
 TEST_F(Envelopes, FailuresAtSetUpLeaveThePatch) {
   struct Case {
     int detected;

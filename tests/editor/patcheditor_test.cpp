@@ -260,6 +260,31 @@ TEST_F(PatchEditor, PlusStepsAndSavingPacksThePatchIntoTheBank) {
       << "the stored digit characters of the name are kept";
 }
 
+// Another editor keeps self-oscillating resonance in bits 7-5 of offset 90 and a mode in bit 7
+// of a note byte; the synthesizers set bit 1 of LV bytes. Changing OSC 1 FINE alone and saving
+// changes the FINE byte alone.
+TEST_F(PatchEditor, SavingAChangeKeepsEveryBitNoParameterHolds) {
+  formats::PatchParams p{};
+  p[3] = 4;
+  p[44] = 10;
+  Load(p);
+  Patch3().bytes[90] |= 0x20;
+  Patch3().bytes[68] |= 0x80;
+  Patch3().bytes[13] |= 0x02;
+  Patch3().bytes[59] |= 0x03;
+  formats::Patch before = Patch3();
+  GoTo(3);
+  Key('+');
+  Key('q');
+  Key('y');
+  editor::EditPatch(Patch3());
+  formats::Patch expect = before;
+  expect.bytes[59] = (5 << 3) | 0x03;
+  EXPECT_EQ(Patch3(), expect);
+  EXPECT_EQ(Patch3().bytes[90], 0x2A);
+  EXPECT_EQ(bank->saved, 0);
+}
+
 TEST_F(PatchEditor, AnsweringNoKeepsTheBanksPatch) {
   formats::PatchParams p{};
   p[43] = 50;

@@ -63,7 +63,7 @@ toolbox::Str<6> StoredName(const formats::Patch& p) {
   return toolbox::Str<6>(std::string_view(reinterpret_cast<const char*>(p.bytes), formats::patchNameSize));
 }
 
-TEST_F(RealPrograms, UnpackThenPackGivesTheSameBytesBackSaveTheUnheldBits) {
+TEST_F(RealPrograms, UnpackThenPackGivesEveryByteBack) {
   formats::Patch held = paramstest::HeldBits();
   std::vector<formats::Patch> all = hits;
   for (const formats::Patch& p : clav)
@@ -75,12 +75,22 @@ TEST_F(RealPrograms, UnpackThenPackGivesTheSameBytesBackSaveTheUnheldBits) {
     ASSERT_EQ(one.size(), 1u) << single;
     all.push_back(one[0]);
   }
+  // The real programs use bits no parameter holds: bit 1 of the LV bytes in 34 envelopes.
+  int lvBit1 = 0, withUnheld = 0;
+  for (const formats::Patch& p : all) {
+    for (int e = 0; e < 4; ++e) lvBit1 += (p.bytes[13 + 10 * e] & 0x02) != 0;
+    bool any = false;
+    for (std::size_t i = 0; i < formats::patchSize; ++i) any |= (p.bytes[i] & ~held.bytes[i]) != 0;
+    withUnheld += any;
+  }
+  EXPECT_EQ(lvBit1, 34);
+  EXPECT_GT(withUnheld, 0);
   for (std::size_t k = 0; k < all.size(); ++k) {
     const formats::Patch& p = all[k];
     formats::Patch back;
     formats::PackPatch(formats::UnpackPatch(p), StoredName(p), back);
     for (std::size_t i = 0; i < formats::patchSize; ++i) {
-      EXPECT_EQ(back.bytes[i], p.bytes[i] & held.bytes[i]) << "program " << k << " offset " << i;
+      EXPECT_EQ(back.bytes[i], p.bytes[i]) << "program " << k << " offset " << i;
     }
   }
 }

@@ -152,19 +152,25 @@ TEST(PatchLayout, EachHeldBitReadsIntoItsOwnEntryAndNoOther) {
 TEST(PatchLayout, UnheldBitsReadAsNothing) {
   const formats::PatchParams zero = formats::UnpackPatch(formats::Patch{});
   formats::Patch unheld = UnheldBits();
-  EXPECT_EQ(formats::UnpackPatch(unheld), zero);
+  formats::PatchParams got = formats::UnpackPatch(unheld);
+  EXPECT_EQ(std::memcmp(got.entry, zero.entry, sizeof got.entry), 0);
+  EXPECT_EQ(std::memcmp(got.unheld, unheld.bytes, formats::patchSize), 0) << "kept beside the entries";
   // Nor do they change what the held bits say.
   formats::Patch ones;
   std::memset(ones.bytes, 0xFF, formats::patchSize);
-  EXPECT_EQ(formats::UnpackPatch(ones), formats::UnpackPatch(Masked(ones)));
+  got = formats::UnpackPatch(ones);
+  formats::PatchParams masked = formats::UnpackPatch(Masked(ones));
+  EXPECT_EQ(std::memcmp(got.entry, masked.entry, sizeof got.entry), 0);
 }
 
-TEST(PatchRoundTrip, EverySingleBitComesBackOrIsCleared) {
+TEST(PatchLayout, TheModelsHeldBitsAreTheLayouts) { EXPECT_EQ(formats::HeldBits(), HeldBits()); }
+
+TEST(PatchRoundTrip, EverySingleBitComesBack) {
   for (std::size_t i = 0; i < formats::patchSize; ++i) {
     for (int bit = 0; bit < 8; ++bit) {
       formats::Patch p;
       p.bytes[i] = static_cast<uint8_t>(1 << bit);
-      EXPECT_EQ(RoundTrip(p), Masked(p)) << "offset " << i << " bit " << bit << ":" << Describe(RoundTrip(p));
+      EXPECT_EQ(RoundTrip(p), p) << "offset " << i << " bit " << bit << ":" << Describe(RoundTrip(p));
     }
   }
 }
@@ -172,7 +178,7 @@ TEST(PatchRoundTrip, EverySingleBitComesBackOrIsCleared) {
 TEST(PatchRoundTrip, AllOnesAndPseudoRandomPatches) {
   formats::Patch ones;
   std::memset(ones.bytes, 0xFF, formats::patchSize);
-  EXPECT_EQ(RoundTrip(ones), HeldBits());
+  EXPECT_EQ(RoundTrip(ones), ones);
   uint32_t seed = 12345;
   for (int k = 0; k < 500; ++k) {
     formats::Patch p;
@@ -180,9 +186,59 @@ TEST(PatchRoundTrip, AllOnesAndPseudoRandomPatches) {
       seed = seed * 1103515245u + 12345u;
       b = static_cast<uint8_t>(seed >> 16);
     }
-    ASSERT_EQ(RoundTrip(p), Masked(p)) << "patch " << k;
+    ASSERT_EQ(RoundTrip(p), p) << "patch " << k;
     ASSERT_EQ(formats::UnpackPatch(RoundTrip(p)), formats::UnpackPatch(p)) << "patch " << k;
   }
+}
+
+// A patch holding a bit no parameter holds, one parameter changed: only that parameter's bits
+// change, the unheld bits stay, every other byte stays.
+TEST(PatchRoundTrip, UnheldBitsStayWhenAParameterChanges) {
+  struct Case {
+    const char* what;
+    int offset;
+    uint8_t before;
+    int n, value;
+    int changedOffset;
+    uint8_t after;  // at changedOffset
+  };
+  const Case cases[] = {
+      {"self-oscillating resonance kept by another editor, OSC 1 FINE changed", 90, 0x20, 3, 5, 59, 5 << 3},
+      {"offset 90 bits 7-5 beside Q, Q changed", 90, 0xEA, 44, 31, 90, 0xFF},
+      {"a mode in bit 7 of the note byte, semitone changed", 58, 0x80 | 36, 2, 1, 58, 0x80 | 37},
+      {"bit 1 of an LV byte, LV changed", 13, 0x02, 81, 5, 13, (5 << 2) | 0x02},
+      {"offset 95 bit 6, GLIDE changed", 95, 0x40, 121, 3, 95, 0x43},
+      {"bit 0 of a shifted depth, the depth changed", 61, 0x01, 6, -1, 61, 0xFF},
+      {"bits 2-0 of a fine byte, FINE changed", 79, 0x05, 19, 7, 79, (7 << 3) | 5},
+      {"bit 6 of a T4 byte, T4 changed to 6R", 42, 0x40, 116, 70, 42, 0xC6},
+      {"bits 7-6 of a TK byte, ENV 1 L1 changed", 15, 0xC0, 78, 1, 6, 0x02},
+  };
+  for (const Case& c : cases) {
+    formats::Patch p;
+    std::memcpy(p.bytes, "KEEP%#", 6);
+    p.bytes[c.offset] = c.before;
+    formats::PatchParams v = formats::UnpackPatch(p);
+    v[c.n] = static_cast<int8_t>(c.value);
+    formats::Patch out;
+    formats::PackPatch(v, NameOf(p), out);
+    formats::Patch expect = p;
+    expect.bytes[c.changedOffset] = c.after;
+    EXPECT_EQ(out, expect) << c.what << ":" << Describe(out);
+  }
+}
+
+TEST(PatchRoundTrip, UnheldBitsNeverReachAParametersBits) {
+  // Params that came from no patch carry no unheld bits; whatever they hold there, packing
+  // writes only unheld places from it.
+  formats::PatchParams v = formats::UnpackPatch(formats::Patch{});
+  formats::Patch out;
+  formats::PackPatch(v, toolbox::Str<6>("ABCDEF"), out);
+  for (std::size_t i = formats::patchNameSize; i < formats::patchSize; ++i) EXPECT_EQ(out.bytes[i], 0) << i;
+  std::memset(v.unheld, 0xFF, sizeof v.unheld);
+  formats::PackPatch(v, toolbox::Str<6>("ABCDEF"), out);
+  formats::Patch expect = UnheldBits();
+  std::memcpy(expect.bytes, "ABCDEF", 6);
+  EXPECT_EQ(out, expect) << Describe(out);
 }
 
 TEST(PackPatch, StartsFromZeroAndTakesTheGivenName) {

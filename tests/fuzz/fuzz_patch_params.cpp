@@ -1,4 +1,4 @@
-// Any 102 bytes (a shorter input padded with 0): packing what was unpacked gives the patch back with the unheld bits cleared,
+// Any 102 bytes (a shorter input padded with 0): packing what was unpacked gives the patch back, every bit,
 // unpacking that gives the same parameters, and no parameter's text outgrows its six places.
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   formats::PatchParams v = formats::UnpackPatch(p);
   formats::Patch back;
   formats::PackPatch(v, toolbox::Str<6>(std::string_view(reinterpret_cast<const char*>(p.bytes), formats::patchNameSize)), back);
-  for (std::size_t i = 0; i < formats::patchSize; ++i) Check(back.bytes[i] == (p.bytes[i] & ~unheld.bytes[i]));
+  for (std::size_t i = 0; i < formats::patchSize; ++i) Check(back.bytes[i] == p.bytes[i]);
   Check(formats::UnpackPatch(back) == v);
   CheckTexts(v);
 
