@@ -46,7 +46,7 @@ void Finish() {
   midi::MpuRemove();
   mpu401::Unplug();
   midi::mpuDriver = midi::MpuDriver{};
-  midi::midiTimedOut = false;
+  midi::midiError = midi::MidiError::kNone;
 }
 
 void TimeOutWait() {
@@ -59,7 +59,7 @@ void TimeOutWait() {
   double wall = Seconds(Clock::now() - wall0);
   double cpu = CpuSeconds() - cpu0;
   std::printf("receive time-out: waited %.2f s, CPU %.4f s = %.3f %% of a CPU (target < 1 %%)%s\n", wall, cpu,
-              100 * cpu / wall, midi::midiTimedOut ? "" : " [no time-out?]");
+              100 * cpu / wall, midi::MidiTimedOut() ? "" : " [no time-out?]");
   Finish();
 }
 

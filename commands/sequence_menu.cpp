@@ -36,7 +36,7 @@ const SequenceMessages* MessagesFor(uint8_t kind) {
 
 // The data nybbles, ESC looked for every kEscapeEvery bytes; false when it stopped them.
 bool SendDataNybbles(const std::vector<uint8_t>& data) {
-  for (std::size_t i = 0; i < data.size() && !midi::midiTimedOut; i += kEscapeEvery) {
+  for (std::size_t i = 0; i < data.size() && !midi::MidiTimedOut(); i += kEscapeEvery) {
     if (library::EscapeTyped()) return false;
     midi::MidiSendNybbles(data.data() + i, std::min(kEscapeEvery, data.size() - i));
   }
@@ -219,10 +219,11 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
 
   // The synthesizer is given its panel back and the file put in place before any message
   // waits for a key, so that nothing received is lost if the user never comes back.
-  bool timedOut = midi::midiTimedOut;
-  midi::midiTimedOut = false;
+  // After a receive that timed out the key codes still go; every report waits for the end.
+  bool timedOut = midi::MidiTimedOut();
+  if (midi::midiError == midi::MidiError::kTimedOut) midi::midiError = midi::MidiError::kNone;
   toolbox::SetCursorShape(toolbox::screenState.cursorHidden);
-  midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
+  if (!midi::MidiTimedOut()) midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
   if (dump.Keep()) {
     std::vector<uint8_t> image(formats::kSequenceDataOffset, 0);
     image[0] = kind.kind;
@@ -237,7 +238,7 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
     ui::ShowError(midi::kMidiDataErrorText);
   else if (dump.end == midi::MidiRead::kEnded && !dump.CountHolds(kind.kind))
     ui::ShowError(CountNotice(dump));
-  midi::midiTimedOut = midi::midiTimedOut || timedOut;
+  if (timedOut) midi::MidiTimeOut();
   midi::MidiTimeoutReport();
 }
 

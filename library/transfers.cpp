@@ -82,7 +82,7 @@ void AuditionPatch(const formats::Patch& patch) {
   midi::MidiPrepare();
   SendPatch(copy);
   uint8_t channel = static_cast<uint8_t>(config::settings.midiChannel - 1);
-  for (uint8_t note = kAuditionFirstNote; note <= kAuditionLastNote && !midi::midiTimedOut; ++note) {
+  for (uint8_t note = kAuditionFirstNote; note <= kAuditionLastNote && !midi::MidiTimedOut(); ++note) {
     midi::MidiSend(static_cast<uint8_t>(midi::kNoteOn + channel));
     midi::MidiSend(note);
     midi::MidiSend(kAuditionVelocity);
@@ -108,7 +108,7 @@ bool ReceivePatch(formats::Patch& buffer) {
   ok = ok && answer.End();
   if (ok) buffer = received;
   // Not a time-out: the answer came, but not as a patch must.
-  if (!ok && !midi::midiTimedOut) ui::ShowError(midi::kMidiDataErrorText);
+  if (!ok && !midi::MidiTimedOut()) ui::ShowError(midi::kMidiDataErrorText);
   midi::MidiTimeoutReport();
   return ok;
 }
@@ -196,7 +196,7 @@ void ReceiveBank(BankLetter letter) {
     midi::MidiTimeoutReport();
     return;
   }
-  if (midi::midiTimedOut) {
+  if (midi::MidiTimedOut()) {
     midi::MidiTimeoutReport();
     return;
   }

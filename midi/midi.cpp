@@ -10,9 +10,7 @@
 
 namespace midi {
 
-bool midiTimedOut = false;
-bool midiLinkLost = false;
-MidiStall midiSendStall = MidiStall::kNone;
+MidiError midiError = MidiError::kNone;
 MidiState midiState;
 
 namespace {
@@ -33,18 +31,16 @@ constexpr uint32_t kHungUpTimeoutTicks = 18;  // about a second
 
 // An F0 that a drain met, kept for the next receive (-1: none).
 int keptByte = -1;
-// The lost-link message was shown in this transfer.
-bool linkLostShown = false;
-// The stalled send's message was shown in this transfer.
-bool stallShown = false;
 // When the cable was last tried again in vain.
 uint64_t lastReconnectUs = 0;
 constexpr uint64_t kReconnectAgainUs = 100000;
 
+// A cable already lost ends the operation without a new message.
 void MarkLinkLost() {
-  if (!midiLinkLost) linkLostShown = false;
-  midiLinkLost = true;
-  midiTimedOut = true;
+  if (MidiLinkLost())
+    MidiTimeOut();
+  else
+    midiError = MidiError::kLinkLost;
 }
 
 void SendHeaderBytes() {
@@ -55,6 +51,24 @@ void SendHeaderBytes() {
 }
 
 }  // namespace
+
+bool MidiTimedOut() {
+  return midiError != MidiError::kNone && midiError != MidiError::kSendShown && midiError != MidiError::kLinkLostShown;
+}
+
+bool MidiLinkLost() {
+  return midiError == MidiError::kLinkLost || midiError == MidiError::kLinkLostShown ||
+         midiError == MidiError::kLinkLostShownEnded;
+}
+
+void MidiTimeOut() {
+  if (midiError == MidiError::kNone)
+    midiError = MidiError::kTimedOut;
+  else if (midiError == MidiError::kSendShown)
+    midiError = MidiError::kSendShownEnded;
+  else if (midiError == MidiError::kLinkLostShown)
+    midiError = MidiError::kLinkLostShownEnded;
+}
 
 void MidiSetShowMessage(MidiShowMessage show) { midiState.showMessage = show; }
 void MidiSetSendStop(MidiStopCheck stop) { midiState.sendStop = stop; }
@@ -82,29 +96,28 @@ void MidiPrepare() {
   // so that the transfer says once that the connection is lost.
   bool lost = false;
   bool again = false;
-  if (InterfaceInUse() && (midiLinkLost || mpu401::CableLost())) {
-    again = midiLinkLost && machine::Now() - lastReconnectUs < kReconnectAgainUs;
+  if (InterfaceInUse() && (MidiLinkLost() || mpu401::CableLost())) {
+    again = MidiLinkLost() && machine::Now() - lastReconnectUs < kReconnectAgainUs;
     lost = again || !mpu401::ReconnectCable();
     if (lost && !again) lastReconnectUs = machine::Now();
   }
-  if (!lost) midiLinkLost = false;
   if (InterfaceInUse()) {
     MpuCommand(kMpuUartMode);
     MpuFlush();
   }
   keptByte = -1;
-  // Without an interface a receive counts as a time-out too; a command starts clear either way.
-  midiTimedOut = false;
-  midiSendStall = MidiStall::kNone;
-  stallShown = false;
-  if (lost) {
-    if (!again) midiLinkLost = false;  // a new transfer: its report says it again
+  // Without an interface a receive counts as a time-out too; a command starts clear either way,
+  // unless its cable is still lost: a new transfer's report says so again.
+  if (!lost)
+    midiError = MidiError::kNone;
+  else if (again)
     MarkLinkLost();
-  }
+  else
+    midiError = MidiError::kLinkLost;
 }
 
 void MidiSend(uint8_t byte) {
-  if (!InterfaceInUse() || midiTimedOut || midiLinkLost || midiSendStall != MidiStall::kNone) return;
+  if (!InterfaceInUse() || midiError != MidiError::kNone) return;
   // A card busy for longer than its own wait has a cable whose far end takes nothing: the
   // transfer waits on while ESC is not typed, and gives up when nothing has gone for
   // kMidiSendStallUs. The byte is never dropped on its own.
@@ -116,30 +129,24 @@ void MidiSend(uint8_t byte) {
     }
     bool stop = midiState.sendStop && midiState.sendStop();
     if (stop || machine::Now() - since >= kMidiSendStallUs) {
-      midiSendStall = stop ? MidiStall::kAborted : MidiStall::kTimedOut;
-      midiTimedOut = true;
+      midiError = stop ? MidiError::kSendAborted : MidiError::kSendTimedOut;
       return;
     }
   }
 }
 
 void MidiSendNybbles(const uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count && !midiTimedOut; ++i) {
+  for (std::size_t i = 0; i < count && !MidiTimedOut(); ++i) {
     MidiSend(static_cast<uint8_t>(bytes[i] & 0x0F));
     MidiSend(static_cast<uint8_t>(bytes[i] >> 4));
   }
 }
 
 bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
-  if (midiTimedOut) return false;
+  if (MidiTimedOut()) return false;
   // What the transfer asked for never went out.
-  if (midiSendStall != MidiStall::kNone) {
-    midiTimedOut = true;
-    place = kMidiTimeoutByte;
-    return false;
-  }
-  if (!InterfaceInUse()) {
-    midiTimedOut = true;
+  if (midiError == MidiError::kSendShown || !InterfaceInUse()) {
+    MidiTimeOut();
     place = kMidiTimeoutByte;
     return false;
   }
@@ -156,7 +163,7 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
       return true;
     }
     // Nothing more can come from a cable whose far end hung up.
-    if (midiLinkLost || mpu401::CableLost()) {
+    if (MidiLinkLost() || mpu401::CableLost()) {
       MarkLinkLost();
       place = kMidiTimeoutByte;
       return false;
@@ -167,7 +174,7 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
     // would, so that what arrived is kept at once.
     uint32_t limit = machine::HostHungUp() ? kHungUpTimeoutTicks : kMidiTimeoutTicks;
     if (TicksBetween(start, machine::BiosTicks()) > limit) {
-      midiTimedOut = true;
+      MidiTimeOut();
       place = kMidiTimeoutByte;
       return false;
     }
@@ -179,7 +186,7 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
 void MidiReceive(uint8_t& place) { MidiReceiveOrStop(place, nullptr); }
 
 void MidiDrain(MidiStopCheck stop) {
-  if (!InterfaceInUse() || midiTimedOut || midiLinkLost || midiSendStall != MidiStall::kNone) return;
+  if (!InterfaceInUse() || midiError != MidiError::kNone) return;
   uint64_t begin = machine::Now();
   // The line has been quiet since the last byte the card gave: a drain that finds it quiet for
   // long enough already has nothing to wait for.
@@ -213,7 +220,7 @@ void SendRequest(uint8_t type, MidiStopCheck stop) {
 bool MidiAnswer::Next(uint8_t& byte) {
   for (;;) {
     if (!MidiReceiveOrStop(byte, stop)) {
-      status = midiTimedOut ? MidiRead::kTimedOut : MidiRead::kStopped;
+      status = MidiTimedOut() ? MidiRead::kTimedOut : MidiRead::kStopped;
       return false;
     }
     if (byte < kFirstRealTime) {
@@ -279,18 +286,28 @@ bool MidiAnswer::End() {
 }
 
 void MidiTimeoutReport(MidiShowMessage show) {
-  if (!midiTimedOut) return;
-  if (midiLinkLost) {
-    if (show && !linkLostShown) show(kMidiLinkLostText);
-    linkLostShown = true;
-  } else if (midiSendStall != MidiStall::kNone) {
-    if (show && !stallShown)
-      show(midiSendStall == MidiStall::kAborted ? kMidiSendAbortedText : kMidiTimeoutText);
-    stallShown = true;
-  } else if (show) {
-    show(kMidiTimeoutText);
+  switch (midiError) {
+    case MidiError::kTimedOut:
+    case MidiError::kSendTimedOut:
+      if (show) show(kMidiTimeoutText);
+      break;
+    case MidiError::kSendAborted:
+      if (show) show(kMidiSendAbortedText);
+      break;
+    case MidiError::kLinkLost:
+      if (show) show(kMidiLinkLostText);
+      break;
+    default:
+      break;
   }
-  midiTimedOut = false;
+  // What stays is shown no more.
+  if (midiError == MidiError::kTimedOut)
+    midiError = MidiError::kNone;
+  else if (midiError == MidiError::kSendTimedOut || midiError == MidiError::kSendAborted ||
+           midiError == MidiError::kSendShownEnded)
+    midiError = MidiError::kSendShown;
+  else if (midiError == MidiError::kLinkLost || midiError == MidiError::kLinkLostShownEnded)
+    midiError = MidiError::kLinkLostShown;
 }
 
 void MidiTimeoutReport() { MidiTimeoutReport(midiState.showMessage); }

@@ -3,9 +3,10 @@
 // clock, and the short messages the commands send. It uses `settings.midiInterface` (only 1,
 // the MPU-401, enables it), `settings.midiChannel` (1 to 16) and `settings.synthModel`.
 //
-// A receive that times out sets `midiTimedOut`; from then on every send and receive returns
-// at once until the time-out report, which shows "MIDI Timeout." and clears the flag. Every
-// message operation here ends with that report, and so must every transfer.
+// What went wrong in the transfer under way is one latched value, `midiError`. While it says
+// the transfer's operations have ended (MidiTimedOut), every send and receive returns at once
+// until the time-out report, which shows the error's message once. Every message operation here
+// ends with that report, and so must every transfer.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,19 +14,34 @@
 
 namespace midi {
 
-extern bool midiTimedOut;
-// Set when the cable's far end hung up (a socket closed, a device gone): every send and receive
-// returns at once, and the time-out report says so instead of "MIDI Timeout.". MidiPrepare tries
-// to get the cable back at the start of every later transfer and clears it when that works.
-extern bool midiLinkLost;
-
-// Set when a send gave up: the card stayed busy because the cable took nothing for
-// kMidiSendStallUs (a peer that stopped reading), or ESC was typed while it waited. The rest
-// of the transfer sends and receives nothing (no byte of a message goes out after one that
-// did not), and its time-out report says so once: "MIDI Timeout." or "Transmit aborted.".
-// MidiPrepare clears it.
-enum class MidiStall : uint8_t { kNone, kTimedOut, kAborted };
-extern MidiStall midiSendStall;
+enum class MidiError : uint8_t {
+  kNone,
+  // A receive waited kMidiTimeoutTicks in vain (or no interface is in use): "MIDI Timeout.".
+  // The report clears it.
+  kTimedOut,
+  // A send gave up: the card stayed busy because the cable took nothing for kMidiSendStallUs (a
+  // peer that stopped reading), or ESC was typed while it waited: "MIDI Timeout.", "Transmit
+  // aborted.". The rest of the transfer sends and receives nothing (no byte of a message goes
+  // out after one that did not): after the report it is kSendShown until MidiPrepare, and a
+  // receive then ends at once (kSendShownEnded) with nothing more to report.
+  kSendTimedOut,
+  kSendAborted,
+  kSendShown,
+  kSendShownEnded,
+  // The cable's far end hung up (a socket closed, a device gone): every send and receive returns
+  // at once, and the report says "Connection to the synthesizer lost." once. MidiPrepare tries
+  // to get the cable back at the start of every later transfer and clears it when that works.
+  kLinkLost,
+  kLinkLostShown,
+  kLinkLostShownEnded,
+};
+extern MidiError midiError;
+// The transfer's operations have ended: its report is due.
+bool MidiTimedOut();
+bool MidiLinkLost();
+// Ends the operation under way as a receive time-out would (what a report already showed is
+// not shown again).
+void MidiTimeOut();
 inline constexpr uint64_t kMidiSendStallUs = 3000000;
 inline constexpr std::string_view kMidiSendAbortedText = "Transmit aborted.";
 
@@ -139,8 +155,9 @@ struct MidiAnswer {
   bool Next(uint8_t& byte);
 };
 
-// If `midiTimedOut` is set: shows "MIDI Timeout." and clears the flag. The first form uses
-// the message shower set by MidiSetShowMessage.
+// If the transfer's operations have ended (MidiTimedOut): shows the error's message, unless it
+// was shown before, and lets the transfer go on. The first form uses the message shower set by
+// MidiSetShowMessage.
 void MidiTimeoutReport();
 void MidiTimeoutReport(MidiShowMessage show);
 

@@ -101,7 +101,7 @@ bool InitMidiInterface() {
   if (config::settings.midiInterface == 1) midi_transport::PlugFromEnvironment(config::settings.ioAddress, config::settings.irqLevel);
   return midi::MidiOpen();
 }
-void ClearMidiState() { midi::midiTimedOut = false; }
+void ClearMidiState() { midi::midiError = midi::MidiError::kNone; }
 void RemoveMidiDriver() {
   midi::MpuRemove();
   mpu401::Unplug();

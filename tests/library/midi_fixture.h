@@ -25,7 +25,7 @@ class MidiBankTest : public BankTest {
     midi::MpuRemove();
     mpu401::Unplug();
     midi::mpuDriver = midi::MpuDriver{};
-    midi::midiTimedOut = false;
+    midi::midiError = midi::MidiError::kNone;
     midi::midiState = midi::MidiState{};
   }
   // Puts the cable into the card and opens the MIDI layer on it, messages through ShowError.

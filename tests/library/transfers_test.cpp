@@ -350,7 +350,7 @@ TEST_F(TransferTest, ATimeOutMidBankKeepsWhatArrived) {
     std::size_t p = c.kept / formats::patchSize;
     for (std::size_t i = 0; i < formats::patchSize; ++i)
       EXPECT_EQ(a->patches[p].bytes[i], i < formats::patchNameSize ? ' ' : 0) << c.what;
-    EXPECT_FALSE(midi::midiTimedOut);
+    EXPECT_FALSE(midi::MidiTimedOut());
     Drain();
     machine::AdvanceClock(12000000);
   }
@@ -434,7 +434,7 @@ TEST_F(TransferTest, ATransmitToAPeerThatStopsReadingEndsWithTheTimeOutOrAtEscap
     EXPECT_TRUE(std::equal(stalled->sent.begin(), stalled->sent.end(), dump.begin())) << c.report;
     if (c.escape) EXPECT_LT(took, 2500000 + midi::kMidiSendStallUs) << "ESC ends the wait";
     else EXPECT_GT(took, midi::kMidiSendStallUs) << "the cable is given its time";
-    EXPECT_FALSE(midi::midiTimedOut);
+    EXPECT_FALSE(midi::MidiTimedOut());
   }
 }
 

@@ -56,12 +56,12 @@ TEST(Esqsim, APatchRequestIsAnsweredWithTheEditBuffer) {
     // them as the transfer does.
     constexpr std::size_t kAnswer = 5 + 2 * 102 + 1;
     EXPECT_TRUE(mpu401::Cable()->WaitReceived(kAnswer, 10000));
-    for (std::size_t i = 0; i < kAnswer && !midi::midiTimedOut; ++i) {
+    for (std::size_t i = 0; i < kAnswer && !midi::MidiTimedOut(); ++i) {
       uint8_t b = 0;
       midi::MidiReceive(b);
       got.push_back(b);
     }
-    EXPECT_FALSE(midi::midiTimedOut);
+    EXPECT_FALSE(midi::MidiTimedOut());
   }
   midi::MpuRemove();
   mpu401::Unplug();

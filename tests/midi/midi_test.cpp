@@ -32,8 +32,7 @@ class Midi : public ::testing::Test {
   void SetUp() override {
     machine::ResetForTests();
     midi::mpuDriver = midi::MpuDriver{};
-    midi::midiTimedOut = false;
-    midi::midiLinkLost = false;
+    midi::midiError = midi::MidiError::kNone;
     midi::midiState = midi::MidiState{};
     midi::MidiSetShowMessage(Show);
     shown.clear();
@@ -45,8 +44,7 @@ class Midi : public ::testing::Test {
     mpu401::Unplug();
     midi::mpuDriver = midi::MpuDriver{};
     config::settings = config::Settings{};
-    midi::midiTimedOut = false;
-    midi::midiLinkLost = false;
+    midi::midiError = midi::MidiError::kNone;
     machine::ResetForTests();
   }
   void Open() {
@@ -58,7 +56,7 @@ class Midi : public ::testing::Test {
   void TimeOut() {
     uint8_t b = 0;
     midi::MidiReceive(b);
-    ASSERT_TRUE(midi::midiTimedOut);
+    ASSERT_TRUE(midi::MidiTimedOut());
   }
 };
 
@@ -92,7 +90,7 @@ TEST_F(Midi, WithoutAnInterfaceSendsDoNothingAndAReceiveTimesOutAtOnce) {
   uint64_t before = machine::Now();
   uint8_t b = 0;
   midi::MidiReceive(b);
-  EXPECT_TRUE(midi::midiTimedOut);
+  EXPECT_TRUE(midi::MidiTimedOut());
   EXPECT_EQ(b, midi::kMidiTimeoutByte);
   EXPECT_EQ(machine::Now(), before);
 }
@@ -103,7 +101,7 @@ TEST_F(Midi, AByteArriving179TicksIntoTheWaitIsTaken) {
   testcable::FromSynthAt(start + 179 * kTickUs + kTickUs / 2, 0x42);
   uint8_t b = 0;
   midi::MidiReceive(b);
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   EXPECT_EQ(b, 0x42);
 }
 
@@ -112,7 +110,7 @@ TEST_F(Midi, NothingForMoreThan180TicksIsATimeOutWith0xFFStored) {
   uint32_t startTicks = machine::BiosTicks();
   uint8_t b = 0x12;
   midi::MidiReceive(b);
-  EXPECT_TRUE(midi::midiTimedOut);
+  EXPECT_TRUE(midi::MidiTimedOut());
   EXPECT_EQ(b, 0xFF);
   uint32_t waited = machine::BiosTicks() - startTicks;
   EXPECT_GT(waited, 180u);
@@ -131,7 +129,7 @@ TEST_F(Midi, TheTimeOutCountsAcrossMidnight) {
   uint8_t b = 0;
   uint64_t start = machine::Now();
   midi::MidiReceive(b);
-  EXPECT_TRUE(midi::midiTimedOut);
+  EXPECT_TRUE(midi::MidiTimedOut());
   uint64_t waited = machine::Now() - start;
   // The BIOS count's last tick of the day is a little longer than the others.
   EXPECT_GT(waited, 180 * kTickUs);
@@ -148,7 +146,7 @@ TEST_F(Midi, EachByteHasItsOwnWait) {
     midi::MidiReceive(b);
     EXPECT_EQ(b, i);
   }
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
 }
 
 // A drain waits for the line to have been quiet for kDrainQuietUs, counted from the last byte
@@ -167,7 +165,7 @@ TEST_F(Midi, ADrainWaitsOnlyForTheQuietTheLineHasNotHadYet) {
   midi::MidiDrain();
   EXPECT_EQ(machine::Now(), heard + midi::kDrainQuietUs / 2 + midi::kDrainQuietUs);
   EXPECT_EQ(midi::MpuReadByte(), -1);  // all of it drained
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
 }
 
 TEST_F(Midi, AfterATimeOutSendsAndReceivesAreNoOpsUntilTheReport) {
@@ -185,7 +183,7 @@ TEST_F(Midi, AfterATimeOutSendsAndReceivesAreNoOpsUntilTheReport) {
   midi::SendSysexHeader();
   EXPECT_TRUE(testcable::cableLog.sent.empty());
   EXPECT_EQ(shown, std::vector<std::string>{"MIDI Timeout."});
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   midi::MidiTimeoutReport();
   EXPECT_EQ(shown.size(), 1u);
   midi::MidiSend(0x90);
@@ -207,7 +205,7 @@ TEST_F(Midi, TheReportTakesItsOwnMessageShower) {
   std::vector<std::string> before = shown;
   midi::MidiTimeoutReport(Show);
   EXPECT_EQ(shown.size(), before.size() + 1);
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
 }
 
 TEST_F(Midi, PrepareClearsTheTimeOutAndEmptiesTheRing) {
@@ -216,7 +214,7 @@ TEST_F(Midi, PrepareClearsTheTimeOutAndEmptiesTheRing) {
   testcable::FromSynth({0xF7});
   machine::Service();
   midi::MidiPrepare();
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   EXPECT_EQ(midi::MpuReadByte(), -1);
 }
 
@@ -394,7 +392,7 @@ TEST_F(Midi, AHungUpSocketFailsAtOnceAndIsReconnectedWhenServedAgain) {
   synth = std::make_unique<midi_transport::CablePeer>();
   ASSERT_TRUE(synth->ListenUnix(path));
   midi::MidiPrepare();
-  EXPECT_FALSE(midi::midiLinkLost);
+  EXPECT_FALSE(midi::MidiLinkLost());
   ASSERT_TRUE(synth->Accept(2000));
   midi::MidiSend(0xF8);
   machine::Halt(machine::Now());  // the program waits: what it wrote goes out
@@ -403,7 +401,7 @@ TEST_F(Midi, AHungUpSocketFailsAtOnceAndIsReconnectedWhenServedAgain) {
   ASSERT_TRUE(mpu401::Cable()->WaitReceived(2, 2000));
   std::vector<uint8_t> got(2);
   for (uint8_t& b : got) midi::MidiReceive(b);
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   EXPECT_EQ(got, (std::vector<uint8_t>{0xF0, 0x7E}));
   midi::MidiTimeoutReport();
   EXPECT_TRUE(shown.empty());
@@ -426,15 +424,15 @@ TEST_F(Midi, BytesSentJustBeforeTheHangUpAllArrive) {
   ASSERT_TRUE(mpu401::Cable()->WaitReceived(sent.size(), 2000));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::vector<uint8_t> got;
-  for (std::size_t i = 0; i < sent.size() && !midi::midiTimedOut; ++i) {
+  for (std::size_t i = 0; i < sent.size() && !midi::MidiTimedOut(); ++i) {
     uint8_t b = 0;
     midi::MidiReceive(b);
-    if (!midi::midiTimedOut) got.push_back(b);
+    if (!midi::MidiTimedOut()) got.push_back(b);
   }
   EXPECT_EQ(got, sent);
   uint8_t b = 0;
   midi::MidiReceive(b);
-  EXPECT_TRUE(midi::midiLinkLost);
+  EXPECT_TRUE(midi::MidiLinkLost());
   midi::MidiTimeoutReport();
   EXPECT_EQ(shown, std::vector<std::string>{"Connection to the synthesizer lost."});
 }

@@ -25,7 +25,7 @@ class WithSynth : public ::testing::Test {
   void SetUp() override {
     machine::ResetForTests();
     midi::mpuDriver = midi::MpuDriver{};
-    midi::midiTimedOut = false;
+    midi::midiError = midi::MidiError::kNone;
     config::settings = config::Settings{};
   }
   void TearDown() override {
@@ -33,7 +33,7 @@ class WithSynth : public ::testing::Test {
     mpu401::Unplug();
     midi::mpuDriver = midi::MpuDriver{};
     config::settings = config::Settings{};
-    midi::midiTimedOut = false;
+    midi::midiError = midi::MidiError::kNone;
     midi_transport::SetSimFactory(nullptr);
     machine::ResetForTests();
   }
@@ -55,7 +55,7 @@ class WithSynth : public ::testing::Test {
     uint8_t b = 0;
     for (int i = 0; i < 5; ++i) midi::MidiReceive(b);
     Bytes bank;
-    for (int i = 0; i < synth::kPrograms * synth::kProgramSize && !midi::midiTimedOut; ++i) {
+    for (int i = 0; i < synth::kPrograms * synth::kProgramSize && !midi::MidiTimedOut(); ++i) {
       uint8_t low = 0, high = 0;
       midi::MidiReceive(low);
       midi::MidiReceive(high);
@@ -73,7 +73,7 @@ TEST_F(WithSynth, ABankArrivesWholeAtTheWiresPace) {
   uint64_t asked = machine::Now();
   Bytes bank = ReceiveBank();
   uint64_t took = machine::Now() - asked;
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   EXPECT_EQ(bank, expected);
   // The 5 frame bytes and 8160 nybbles need 8165 byte times at least, and the request's last
   // bytes were still on the wire when the receive began.
@@ -104,7 +104,7 @@ TEST_F(WithSynth, LateWakeUpsCatchUpWithTheWire) {
   uint64_t asked = machine::Now();
   Bytes bank = ReceiveBank();
   uint64_t took = machine::Now() - asked;
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   EXPECT_EQ(bank, expected);
   // Each byte is due on the answer's own schedule, so a late wake-up takes every byte due by
   // then: the lateness counts once, not once a byte.
@@ -118,7 +118,7 @@ TEST_F(WithSynth, ASilentSynthesizerGivesTheTimeOut) {
   midi::MidiPrepare();
   RequestAllPrograms();
   Bytes bank = ReceiveBank();
-  EXPECT_TRUE(midi::midiTimedOut);
+  EXPECT_TRUE(midi::MidiTimedOut());
   EXPECT_TRUE(bank.empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(WithSynth, ARealSocketCarriesTheMessagesBothWays) {
     midi::MidiReceive(b);
     got.push_back(b);
   }
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   EXPECT_EQ(got, answer);
 }
 
@@ -200,13 +200,13 @@ TEST_F(WithSynth, ABankThatComesInRunsOverASocketIsTheBankSent) {
   far.join();
   ASSERT_TRUE(mpu401::Cable()->WaitReceived(answer.size(), 5000));
   EXPECT_EQ(ReceiveBank(), bank);
-  EXPECT_FALSE(midi::midiTimedOut);
+  EXPECT_FALSE(midi::MidiTimedOut());
   uint8_t end = 0;
   midi::MidiReceive(end);
   EXPECT_EQ(end, 0xF7);
   // Nothing more: the next receive times out as always.
   midi::MidiReceive(end);
-  EXPECT_TRUE(midi::midiTimedOut);
+  EXPECT_TRUE(midi::MidiTimedOut());
   EXPECT_EQ(end, midi::kMidiTimeoutByte);
   EXPECT_EQ(midi::mpuDriver.lost, 0u);
 }

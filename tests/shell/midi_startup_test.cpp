@@ -41,7 +41,7 @@ class MidiStartup : public ShellTest {
     shell::RemoveMidiDriver();
     midi::mpuDriver = midi::MpuDriver{};
     midi::midiState = midi::MidiState{};
-    midi::midiTimedOut = false;
+    midi::midiError = midi::MidiError::kNone;
     setenv("VDESQ_MIDI", saved.c_str(), 1);
     ShellTest::TearDown();
   }
