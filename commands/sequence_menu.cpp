@@ -24,7 +24,6 @@ namespace commands {
 namespace {
 
 constexpr uint16_t kReadChunk = 32768;
-constexpr uint16_t kWriteChunk = 32768;
 constexpr std::size_t kEscapeEvery = 256;
 constexpr std::string_view kNotASequenceFile = " is not a sequence file.";
 
@@ -94,9 +93,8 @@ constexpr std::size_t kLargestSequenceFile = formats::kSequenceDataOffset + form
 std::string_view ReadSequenceImage(toolbox::Str70& name, std::vector<uint8_t>& image) {
   uint16_t handle = 0;
   if (toolbox::OpenFile(name, handle, dos::kReadAccess, 0) != 0) return "Error opening ";
-  uint16_t info = 0;
   // A device or FIFO is no sequence file (and might never end).
-  if (dos::GetDeviceInformation(handle, info) != dos::kOk || (info & dos::kIsDevice)) {
+  if (toolbox::IsDevice(handle)) {
     toolbox::CloseFile(handle);
     return kNotASequenceFile;
   }
@@ -126,14 +124,7 @@ toolbox::Str70 SequenceFileName(std::string_view name, bool allSequences) {
 // and is replaced only when the receive has something to put there. False when it could not
 // be written (reported).
 bool WriteSequenceFile(uint16_t handle, const toolbox::Str70& name, const std::vector<uint8_t>& image) {
-  toolbox::DosResult failed = 0;
-  for (std::size_t at = 0; at < image.size() && !failed; at += kWriteChunk) {
-    uint16_t part = static_cast<uint16_t>(std::min<std::size_t>(kWriteChunk, image.size() - at));
-    uint16_t written = 0;
-    failed = toolbox::WriteFile(handle, part, image.data() + at, written);
-    if (!failed && written != part) failed = toolbox::ResultOf(dos::kWriteFault);  // the disk is full
-  }
-  if (toolbox::DosResult closed = toolbox::CloseFile(handle); closed && !failed) failed = closed;
+  toolbox::DosResult failed = toolbox::FinishFile(handle, image);
   if (failed) ui::ShowFileError("Error writing ", name, "...", toolbox::ReasonText(failed));
   return !failed;
 }
@@ -232,7 +223,7 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
     image.insert(image.end(), dump.data.begin(), dump.data.end());
     WriteSequenceFile(handle, fileName, image);
   } else {
-    dos::Discard(handle);
+    toolbox::DiscardFile(handle);
   }
   if (dump.end == midi::MidiRead::kDataError)
     ui::ShowError(midi::kMidiDataErrorText);

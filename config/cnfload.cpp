@@ -1,5 +1,4 @@
 // Finding, reading and writing VDESQ.CNF on the disk.
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +28,10 @@ toolbox::DosResult ReadConfigBytes(toolbox::Str70 name, std::vector<uint8_t>& by
   uint16_t handle = 0;
   toolbox::DosResult r = toolbox::OpenFile(name, handle, dos::kReadAccess, 0);
   if (r != 0) {
-    words = dos::ErrorText(toolbox::DosCode(r));
+    words = toolbox::ErrorWords(r);
     return r;
   }
-  uint16_t info = 0;
-  if (dos::GetDeviceInformation(handle, info) == dos::kOk && (info & dos::kIsDevice)) {
+  if (toolbox::IsDevice(handle)) {
     toolbox::CloseFile(handle);
     words = "Not a regular file";  // as the DOS layer says it
     return toolbox::ResultOf(dos::kAccessDenied);
@@ -46,7 +44,7 @@ toolbox::DosResult ReadConfigBytes(toolbox::Str70 name, std::vector<uint8_t>& by
     bytes.insert(bytes.end(), chunk, chunk + got);
   } while (got > 0 && bytes.size() < kMostConfigBytes && !ConfigLinesComplete(bytes));
   toolbox::DosResult closed = toolbox::CloseFile(handle);
-  if (r != 0 || closed != 0) words = dos::ErrorText(toolbox::DosCode(r != 0 ? r : closed));
+  if (r != 0 || closed != 0) words = toolbox::ErrorWords(r != 0 ? r : closed);
   return r != 0 ? r : closed;
 }
 
@@ -54,12 +52,7 @@ bool useUserConfiguration = false;
 bool makeUserConfiguration = true;
 
 // VDESQ= is in the environment, even with nothing after it.
-bool VdesqVariableSet() {
-  const char* block = dos::GetEnvironmentBlock();
-  for (const char* e = block; e && *e != '\0'; e += std::strlen(e) + 1)
-    if (std::string_view(e).starts_with("VDESQ=")) return true;
-  return false;
-}
+bool VdesqVariableSet() { return toolbox::EnvironmentVariable("VDESQ").has_value(); }
 
 // The configuration of one's own, made with the defaults when it is not there: every
 // directory empty, so banks, macros and sequences go to the directory vdesq starts in.
@@ -68,7 +61,7 @@ bool MakeUserConfiguration(toolbox::Str70 name) {
   if (toolbox::FileExists(name)) return true;
   std::string path = name.str();
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-    dos::MakeDirectory(path.substr(0, slash).c_str());  // those that exist stay as they are
+    toolbox::MakeDirectory(path.substr(0, slash));  // those that exist stay as they are
   return SaveConfigSettings(ConfigSettings{}, name.view()) == 0 && toolbox::FileExists(name);
 }
 
@@ -113,17 +106,7 @@ toolbox::Str255 FullName(const toolbox::Str70& name) {
 
 }  // namespace
 
-toolbox::Str70 CurrentDirectoryName() {
-  uint8_t drive = dos::GetCurrentDrive();
-  char reported[256] = {};
-  if (dos::GetCurrentDirectory(0, reported) != dos::kOk) reported[0] = '\0';
-  reported[sizeof reported - 1] = '\0';
-  toolbox::Str70 name;
-  name += char('A' + drive);
-  name += ":\\";
-  name += std::string_view(reported);
-  return name;
-}
+toolbox::Str70 CurrentDirectoryName() { return toolbox::Str70(toolbox::CurrentDirectory()); }
 
 void LoadSettings() {
   toolbox::Str255 env;
@@ -159,15 +142,7 @@ ConfigSettings LoadConfigSettings() {
 }
 
 toolbox::DosResult SaveConfigSettings(const ConfigSettings& s, std::string_view fileName) {
-  std::vector<uint8_t> bytes = ConfigFileBytes(s);
-  toolbox::Str70 name(fileName);
-  uint16_t handle = 0;
-  if (toolbox::DosResult r = toolbox::CreateReplacement(name, handle)) return r;
-  uint16_t done = 0;
-  toolbox::DosResult failed = toolbox::WriteFile(handle, uint16_t(bytes.size()), bytes.data(), done);
-  if (!failed && done != bytes.size()) failed = toolbox::ResultOf(dos::kWriteFault);
-  toolbox::DosResult closed = toolbox::CloseFile(handle);
-  return failed ? failed : closed;
+  return toolbox::WriteWholeFile(fileName, ConfigFileBytes(s));
 }
 
 }  // namespace config

@@ -1,6 +1,7 @@
 #include "editor/printing.h"
 
 #include <array>
+#include <span>
 
 #include "formats/params.h"
 #include "platform/machine/console.h"
@@ -115,21 +116,8 @@ bool SendText(std::string_view destination, std::string_view text, std::string& 
     if (!printed) reason = printer::PrintProblem();
     return printed;
   }
-  toolbox::Str70 name(destination);
-  uint16_t handle = 0;
-  if (toolbox::DosResult r = toolbox::CreateReplacement(name, handle)) {
-    reason = toolbox::ReasonText(r);
-    return false;
-  }
-  toolbox::DosResult failed = 0;
-  while (!failed && !text.empty()) {
-    uint16_t chunk = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 32768));
-    uint16_t written = 0;
-    failed = toolbox::WriteFile(handle, chunk, text.data(), written);
-    if (!failed && written != chunk) failed = toolbox::ResultOf(dos::kWriteFault);  // the disk is full
-    text.remove_prefix(chunk);
-  }
-  if (toolbox::DosResult r = toolbox::CloseFile(handle); r && !failed) failed = r;
+  toolbox::DosResult failed = toolbox::WriteWholeFile(
+      destination, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (failed) reason = toolbox::ReasonText(failed);
   return !failed;
 }

@@ -168,15 +168,7 @@ bool SaveBankFile(BankLetter letter) {
   std::vector<uint8_t> image = BankFileImage(*bank);
 
   // The new file takes the old one's place only when every byte of it was written.
-  uint16_t handle = 0, written = 0;
-  toolbox::DosResult failed = 0;
-  failed = toolbox::CreateReplacement(bank->fileName, handle);
-  if (!failed) {
-    failed = toolbox::WriteFile(handle, static_cast<uint16_t>(image.size()), image.data(), written);
-    if (!failed && written != image.size()) failed = toolbox::ResultOf(dos::kWriteFault);  // the disk is full
-    if (toolbox::DosResult closed = toolbox::CloseFile(handle); closed && !failed) failed = closed;
-  }
-  if (failed) {
+  if (toolbox::DosResult failed = toolbox::WriteWholeFile(bank->fileName.view(), image)) {
     bank->saved = 0;
     ui::ShowFileError("Error writing ", bank->fileName, "...", toolbox::ReasonText(failed));
     return false;

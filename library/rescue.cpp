@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "config/settings.h"
@@ -32,37 +31,13 @@ bool WriteNew(std::string_view directory, BankLetter letter, const std::vector<u
   for (int n = 0; n <= kNumbered; ++n) {
     std::string name(directory);
     name += RescueName(letter, n).view();
-    uint16_t handle = 0, done = 0;
-    dos::Error e = dos::CreateNew(name.c_str(), 0, handle);
-    if (e == dos::kFileExists) continue;
-    if (e != dos::kOk) return false;  // the directory takes no new file
-    bool ok = dos::Write(handle, image.data(), static_cast<uint16_t>(image.size()), done) == dos::kOk &&
-              done == image.size();
-    if (!ok) {
-      dos::Close(handle);
-      dos::Delete(name.c_str());  // a part of a bank is no rescue, and the place is full
-      return false;
-    }
-    e = dos::Close(handle);
-    if (e == dos::kFileExists) continue;  // someone took the name meanwhile
-    if (e == dos::kOk) {
-      written = name;
-      return true;
-    }
-    return false;
+    toolbox::DosResult r = toolbox::WriteNewFile(name, image);
+    if (r == toolbox::ResultOf(dos::kFileExists)) continue;  // taken before, or meanwhile
+    if (r != 0) return false;  // the directory takes no new file, or the place is full
+    written = name;
+    return true;
   }
   return false;
-}
-
-// A variable of the environment, whole.
-std::string Environment(std::string_view name) {
-  const char* block = dos::GetEnvironmentBlock();
-  for (const char* e = block; e && *e; e += std::strlen(e) + 1) {
-    std::string_view entry(e);
-    if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=')
-      return std::string(entry.substr(name.size() + 1));
-  }
-  return {};
 }
 
 // Makes the directories of `directory` below `base` that are not there yet (never `base`
@@ -70,13 +45,7 @@ std::string Environment(std::string_view name) {
 void MakeDirectories(const std::string& directory, const std::string& base) {
   for (std::size_t at = directory.find('\\', base.size() + 1); at != std::string::npos;
        at = directory.find('\\', at + 1))
-    dos::MakeDirectory(directory.substr(0, at).c_str());
-}
-
-// The host path of a DOS name, or the name itself when it has none.
-std::string HostPath(const std::string& name) {
-  char path[4096];
-  return dos::HostPathOf(name.c_str(), path, sizeof path) ? std::string(path) : name;
+    toolbox::MakeDirectory(directory.substr(0, at));
 }
 
 // A place for rescue files: a DOS directory, and the directory it lies in that must be there
@@ -87,9 +56,9 @@ struct Place {
 };
 
 std::vector<Place> Places() {
-  std::string state = Environment("XDG_STATE_HOME");
-  std::string home = Environment("HOME");
-  std::string temporary = Environment("TMPDIR");
+  std::string state = toolbox::EnvironmentVariable("XDG_STATE_HOME").value_or("");
+  std::string home = toolbox::EnvironmentVariable("HOME").value_or("");
+  std::string temporary = toolbox::EnvironmentVariable("TMPDIR").value_or("");
   while (home.size() > 1 && home.back() == '/') home.pop_back();
   bool homeKnown = !home.empty() && home[0] == '/';
   std::vector<std::pair<std::string, std::string>> hosts;  // the directory and its base
@@ -102,7 +71,7 @@ std::vector<Place> Places() {
   hosts.emplace_back(tmp, tmp);
   std::vector<Place> places;
   for (const auto& [host, base] : hosts) {
-    Place place{dos::DosNameOf(host), dos::DosNameOf(base)};
+    Place place{toolbox::DosName(host), toolbox::DosName(base)};
     if (place.directory.empty()) continue;
     if (place.directory.back() != '\\') place.directory += '\\';
     bool seen = std::any_of(places.begin(), places.end(), [&](const Place& p) { return p.directory == place.directory; });
@@ -137,7 +106,7 @@ RescueReport RescueBanks() {
       MakeDirectories(places[i].directory, places[i].base);
       kept = WriteNew(places[i].directory, letter, image, written);
     }
-    if (kept) report.kept.push_back(HostPath(written));
+    if (kept) report.kept.push_back(toolbox::HostPath(written));
     else report.lost += letter;
   }
   return report;
@@ -211,9 +180,9 @@ void ShowRescued(std::string text, const std::vector<toolbox::Str13>& files) {
 
 void ShowRescueFiles() {
   ShowRescued("Unsaved banks were rescued to ", RescueFiles());
-  std::string bankDirectory = HostPath(config::settings.bankPath.empty() ? "." : config::settings.bankPath.str());
+  std::string bankDirectory = toolbox::HostPath(config::settings.bankPath.empty() ? "." : config::settings.bankPath.str());
   for (const std::string& place : RescuePlaces()) {
-    std::string host = HostPath(place);
+    std::string host = toolbox::HostPath(place);
     if (host == bankDirectory || host + "/" == bankDirectory || host == bankDirectory + "/") continue;
     if (host.size() > 1 && host.back() == '/') host.pop_back();
     ShowRescued("Rescue files in " + host + ": ", RescueFilesIn(place));

@@ -11,7 +11,8 @@ namespace toolbox {
 
 DosFileState dosFileState;
 
-std::string ReasonText(DosResult r) { return dos::ErrorText(DosCode(r)) + "."; }
+std::string ErrorWords(DosResult r) { return dos::ErrorText(DosCode(r)); }
+std::string ReasonText(DosResult r) { return ErrorWords(r) + "."; }
 
 namespace {
 
@@ -40,6 +41,48 @@ DosResult CreateReplacement(StrRef name, uint16_t& handle) {
   dos::Error e = dos::CreateReplacement(ZeroTerminated(name), 0, h);
   if (e == dos::kOk) handle = h;
   return ResultOf(e);
+}
+
+DosResult DiscardFile(uint16_t handle) { return ResultOf(dos::Discard(handle)); }
+
+namespace {
+
+constexpr std::size_t kWriteChunk = 32768;
+
+// Writes every byte; the first failure, a short write counting as the disk full.
+DosResult WriteAll(uint16_t handle, std::span<const uint8_t> bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += kWriteChunk) {
+    uint16_t part = static_cast<uint16_t>(std::min(kWriteChunk, bytes.size() - at));
+    uint16_t written = 0;
+    if (DosResult r = WriteFile(handle, part, bytes.data() + at, written)) return r;
+    if (written != part) return ResultOf(dos::kWriteFault);  // the disk is full
+  }
+  return 0;
+}
+
+}  // namespace
+
+DosResult FinishFile(uint16_t handle, std::span<const uint8_t> bytes) {
+  DosResult failed = WriteAll(handle, bytes);
+  DosResult closed = CloseFile(handle);  // after a failure, what was written is dropped
+  return failed ? failed : closed;
+}
+
+DosResult WriteWholeFile(std::string_view name, std::span<const uint8_t> bytes) {
+  uint16_t handle = 0;
+  if (dos::Error e = dos::CreateReplacement(std::string(name).c_str(), 0, handle)) return ResultOf(e);
+  return FinishFile(handle, bytes);
+}
+
+DosResult WriteNewFile(std::string_view name, std::span<const uint8_t> bytes) {
+  uint16_t handle = 0;
+  if (dos::Error e = dos::CreateNew(std::string(name).c_str(), 0, handle)) return ResultOf(e);
+  return FinishFile(handle, bytes);
+}
+
+bool IsDevice(uint16_t handle) {
+  uint16_t info = 0;
+  return dos::GetDeviceInformation(handle, info) != dos::kOk || (info & dos::kIsDevice);
 }
 
 DosResult GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date) {
@@ -91,6 +134,33 @@ void UpperCaseName(StrRef name) {
 
 void StoredName(StrRef name) {
   if (!Spelled(name, dos::Spelling::kHostNames, kShortFileName)) UpperCaseName(name);
+}
+
+DosResult MakeDirectory(std::string_view name) { return ResultOf(dos::MakeDirectory(std::string(name).c_str())); }
+
+std::string HostPath(std::string_view dosName) {
+  char path[4096];
+  return dos::HostPathOf(std::string(dosName).c_str(), path, sizeof path) ? std::string(path) : std::string(dosName);
+}
+
+std::string DosName(std::string_view hostPath) { return dos::DosNameOf(hostPath); }
+
+std::string CurrentDirectory() {
+  char reported[256] = {};
+  if (dos::GetCurrentDirectory(0, reported) != dos::kOk) reported[0] = '\0';
+  reported[sizeof reported - 1] = '\0';
+  std::string name(1, static_cast<char>('A' + dos::GetCurrentDrive()));
+  name += ":\\";
+  return name + reported;
+}
+
+std::optional<std::string> EnvironmentVariable(std::string_view name) {
+  for (const char* e = dos::GetEnvironmentBlock(); e && *e; e += std::strlen(e) + 1) {
+    std::string_view entry(e);
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+      return std::string(entry.substr(name.size() + 1));
+  }
+  return std::nullopt;
 }
 
 DosResult GetFileAttributes(StrRef name, uint8_t& attributes) {

@@ -4,6 +4,8 @@
 // Names are length-limited strings; each call puts a zero after the name's last character in
 // the caller's string (the spare position every Str has) and hands the characters to DOS.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,8 @@ using DosResult = uint16_t;
 inline constexpr DosResult ResultOf(dos::Error e) { return e == dos::kOk ? 0 : static_cast<DosResult>(256 + e); }
 // The DOS error code of a result (0 for success).
 inline uint16_t DosCode(DosResult r) { return static_cast<uint16_t>(r >= 256 ? r - 256 : r); }
-// The system's words for a failure, as a sentence ("Access denied.").
+// The system's words for a failure ("Permission denied"), and as a sentence ("Permission denied.").
+std::string ErrorWords(DosResult r);
 std::string ReasonText(DosResult r);
 
 // Mode 255 creates the file (truncating an old one) with `attributes`; any other mode opens it
@@ -31,10 +34,29 @@ DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attribut
 // on success.
 DosResult CreateReplacement(StrRef name, uint16_t& handle);
 DosResult CloseFile(uint16_t handle);
+// Closes a replacement without letting it take the old file's place: the old file stays as
+// it was. Any other file is simply closed.
+DosResult DiscardFile(uint16_t handle);
+
+// The whole of a save in one call: `bytes` written to a replacement of `name` (which takes the
+// old file's place only when every byte was written), in writes of at most 32 KB. The first
+// failure of the create, a write or the close; a short write (the disk is full) is 285
+// (dos::kWriteFault). The name may be of any length.
+DosResult WriteWholeFile(std::string_view name, std::span<const uint8_t> bytes);
+// The rest of WriteWholeFile for a replacement created earlier (a receive makes its file before
+// it asks for the data): writes `bytes`, closes, and gives the first failure.
+DosResult FinishFile(uint16_t handle, std::span<const uint8_t> bytes);
+// As WriteWholeFile, for a file that must not exist (dos::CreateNew): 336
+// (dos::kFileExists) when it does, at the create or because one appeared before the close;
+// nothing is ever replaced, and after a failure nothing of the new file is left.
+DosResult WriteNewFile(std::string_view name, std::span<const uint8_t> bytes);
 // `bytesRead` is stored on success: fewer than `count` at the end of the file.
 DosResult ReadFile(uint16_t handle, uint16_t count, void* buffer, uint16_t& bytesRead);
 // `bytesWritten` is stored on success: fewer than `count` when the disk is full.
 DosResult WriteFile(uint16_t handle, uint16_t count, const void* buffer, uint16_t& bytesWritten);
+// True for a handle to anything but a regular disk file (a device, a FIFO), which may never
+// end, and for one the system cannot say of.
+bool IsDevice(uint16_t handle);
 // The file's DOS time and date; stored on success.
 DosResult GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date);
 // `origin` 0 = start, 1 = current position, 2 = end; `position` is stored on success.
@@ -49,6 +71,21 @@ void UpperCaseName(StrRef name);
 // stands beside it (dos::SpellName, kHostNames) -- when that still leaves room in `name` for an
 // 8.3 file name after it; otherwise as UpperCaseName gives it.
 void StoredName(StrRef name);
+
+// Makes one directory (its parent must be there); the name may be of any length.
+DosResult MakeDirectory(std::string_view name);
+
+// The host path a DOS name reaches; the name itself when it reaches none (for messages that
+// must name a real file).
+std::string HostPath(std::string_view dosName);
+// The DOS name of an absolute host path; empty when no drive holds it.
+std::string DosName(std::string_view hostPath);
+
+// The current drive and directory, "C:\MUSIC\BANKS" ("C:\" at the root).
+std::string CurrentDirectory();
+
+// The value of an environment variable, whole; none when it is not set (an empty value is set).
+std::optional<std::string> EnvironmentVariable(std::string_view name);
 
 DosResult GetFileAttributes(StrRef name, uint8_t& attributes);
 // True when GetFileAttributes succeeds, so a directory exists too.

@@ -42,8 +42,7 @@ struct TextFile {
   bool Open(std::string_view path) {
     toolbox::Str255 name(path);
     open = toolbox::OpenFile(name, handle, dos::kReadAccess, 0) == 0;
-    uint16_t info = 0;
-    if (open && (dos::GetDeviceInformation(handle, info) != dos::kOk || (info & dos::kIsDevice))) Close();
+    if (open && toolbox::IsDevice(handle)) Close();
     return open;
   }
   void Close() {

@@ -53,19 +53,13 @@ std::span<const uint8_t> ReadInto(const toolbox::Str80& name, uint8_t* buffer, s
   return std::span<const uint8_t>(buffer, count);
 }
 
-// Writes the file in one write. It takes the place of an old file of that name only when all
-// of it was written, so a failure leaves neither a partial file nor a lost old one.
+// Writes the file. It takes the place of an old file of that name only when all of it was
+// written, so a failure leaves neither a partial file nor a lost old one; a full disk is the
+// disk write error.
 void WriteOutput(const toolbox::Str80& name, std::span<const uint8_t> bytes) {
-  toolbox::Str80 path = name;
-  uint16_t handle = 0;
-  if (toolbox::DosResult r = toolbox::CreateReplacement(path, handle)) FileFault(toolbox::DosCode(r), __LINE__, path, toolbox::DosCode(r));
-  uint16_t done = 0;
-  if (toolbox::DosResult r = toolbox::WriteFile(handle, static_cast<uint16_t>(bytes.size()), bytes.data(), done))
-    FileFault(toolbox::DosCode(r), __LINE__, path, toolbox::DosCode(r), handle);
-  if (done < bytes.size()) FileFault(fault::kDiskWriteError, __LINE__, path, dos::kWriteFault, handle);
-  if (toolbox::DosResult r = toolbox::CloseFile(handle)) {
+  if (toolbox::DosResult r = toolbox::WriteWholeFile(name.view(), bytes)) {
     uint16_t code = toolbox::DosCode(r);
-    FileFault(code == dos::kWriteFault ? fault::kDiskWriteError : code, __LINE__, path, code);
+    FileFault(code == dos::kWriteFault ? fault::kDiskWriteError : code, __LINE__, name, code);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -44,6 +46,76 @@ TEST_F(DosFileTest, AReplacementTakesTheOldFilesPlaceOnlyWhenClosed) {
   EXPECT_EQ(toolbox::CreateReplacement(nowhere, h), toolbox::ResultOf(dos::kPathNotFound));
   EXPECT_EQ(toolbox::ResultOf(dos::kPathNotFound), 259);
   EXPECT_EQ(h, 1234) << "no handle on a failure";
+}
+
+// Writes that take the first `allowed` bytes, then find the disk full.
+std::size_t allowedBytes = 0;
+long FillingWrite(int fd, const void* data, unsigned long count) {
+  if (allowedBytes == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  unsigned long n = std::min<unsigned long>(count, allowedBytes);
+  allowedBytes -= n;
+  return dos::internal::DefaultHostWrite(fd, data, n);
+}
+
+// A whole file in one call: larger than one write takes, all of it or nothing of it, and a
+// new file that never takes the place of another.
+TEST_F(DosFileTest, AWholeFileIsWrittenCompleteOrLeavesTheOldOne) {
+  std::vector<uint8_t> big(100000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  const std::vector<uint8_t> old{'o', 'l', 'd'};
+  const struct {
+    const char* what;
+    bool asNew;            // WriteNewFile, else WriteWholeFile
+    bool oldFile;          // BANK.ESQ holds "old" before
+    std::size_t diskRoom;  // bytes the disk takes, 0: no limit
+    toolbox::DosResult result;
+  } cases[] = {
+      {"over an old file", false, true, 0, 0},
+      {"a file of its own", false, false, 0, 0},
+      {"disk full in the second write", false, true, 40000, toolbox::ResultOf(dos::kWriteFault)},
+      {"disk full at once", false, false, 1, toolbox::ResultOf(dos::kWriteFault)},
+      {"new file under a free name", true, false, 0, 0},
+      {"new file under a taken name", true, true, 0, toolbox::ResultOf(dos::kFileExists)},
+      {"new file on a full disk", true, false, 70000, toolbox::ResultOf(dos::kWriteFault)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dos::ResetForTests();
+    fs::remove(tmp.path() / "BANK.ESQ");
+    if (c.oldFile) tmp.Write("BANK.ESQ", old);
+    if (c.diskRoom) {
+      allowedBytes = c.diskRoom;
+      dos::internal::hostWrite = FillingWrite;
+    }
+    toolbox::DosResult r = c.asNew ? toolbox::WriteNewFile("C:\\BANK.ESQ", big) : toolbox::WriteWholeFile("C:\\BANK.ESQ", big);
+    dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+    EXPECT_EQ(r, c.result);
+    if (r == 0) EXPECT_EQ(tmp.Read("BANK.ESQ"), big);
+    else if (c.oldFile) EXPECT_EQ(tmp.Read("BANK.ESQ"), old);
+    else EXPECT_FALSE(fs::exists(tmp.path() / "BANK.ESQ"));
+    std::size_t entries = std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator());
+    EXPECT_EQ(entries, r == 0 || c.oldFile ? 1u : 0u) << "no temporary left";
+  }
+}
+
+// A replacement made before its data is known is finished or discarded; either way the old
+// file is the only thing there until the finish succeeds.
+TEST_F(DosFileTest, AReplacementMadeEarlyIsFinishedOrDiscarded) {
+  tmp.Write("SEQ.SQA", std::vector<uint8_t>{'o', 'l', 'd'});
+  toolbox::Str70 name = "C:\\SEQ.SQA";
+  uint16_t h = 0;
+  ASSERT_EQ(toolbox::CreateReplacement(name, h), 0);
+  ASSERT_EQ(toolbox::DiscardFile(h), 0);
+  EXPECT_EQ(tmp.Read("SEQ.SQA"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  ASSERT_EQ(toolbox::CreateReplacement(name, h), 0);
+  const std::vector<uint8_t> data{1, 2, 3, 4};
+  ASSERT_EQ(toolbox::FinishFile(h, data), 0);
+  EXPECT_EQ(tmp.Read("SEQ.SQA"), data);
+  EXPECT_EQ(toolbox::CloseFile(h), toolbox::ResultOf(dos::kInvalidHandle)) << "finished means closed";
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(DosFileTest, OpenReadWriteAndCloseReportDosResults) {
