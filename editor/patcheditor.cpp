@@ -211,8 +211,10 @@ bool Store(int n, long value) {
   return true;
 }
 
-// A step of one; the old value back, silently, when the new one is out of range.
+// A step of one; the old value back, silently, when the new one is out of range. A value the
+// patch brought from outside the range steps to the nearest valid one instead.
 bool Step(int n, int delta) {
+  if (!formats::ParamValid(patchEditor.params, n)) return formats::NearestValid(patchEditor.params, n);
   int8_t old = patchEditor.params[n];
   if (Store(n, old + delta) && formats::ParamValid(patchEditor.params, n)) return true;
   patchEditor.params[n] = old;
@@ -228,11 +230,16 @@ void RunToEnd(int n, int delta) {
   patchEditor.editorModified = true;
 }
 
-void Randomize(int n) {
+// False, and nothing drawn, when no value is valid beside the parameter's pair (a semitone
+// under an octave beyond the highest note).
+bool Randomize(int n) {
+  formats::PatchParams probe = patchEditor.params;
+  if (!formats::NearestValid(probe, n)) return false;
   patchEditor.random.Reseed();
   do {
     patchEditor.params[n] = static_cast<int8_t>(patchEditor.random.Next(127) - 62);
   } while (!formats::ParamValid(patchEditor.params, n));
+  return true;
 }
 
 void PromptBox(bool open, uint8_t fillAttr) {
@@ -382,7 +389,7 @@ void EditLoop(formats::Patch& patch) {
         e.editorModified = true;
         break;
       case 'R':
-        Randomize(n);
+        if (!Randomize(n)) break;
         DrawValue(n, ui::colours.highlight);
         e.editorModified = true;
         break;
@@ -433,15 +440,19 @@ bool DrawEditorScreen(const formats::PatchParams& params, const toolbox::Str<6>&
     DrawHelp(row);
   }
   DrawName(name);
+  int first = 0;
   for (int n = 1; n <= formats::paramCount; ++n) {
-    if (!formats::ParamValid(params, n)) {
-      ui::ShowError("Error in parameter #" + std::to_string(n) + ".");
-      return true;
-    }
+    if (!first && !formats::ParamValid(params, n)) first = n;
     ParamCell cell = ParamPlace(n);
     toolbox::PutString(cell.column, cell.row, formats::FormatParam(params, n).view(), ui::colours.bankText);
   }
-  return false;
+  if (!first) return false;
+  // The report covers rows 1 and 2; the screen under it comes back for the editing.
+  uint8_t topRows[2 * 80 * 2];
+  toolbox::SaveRect(1, 1, 80, 2, topRows);
+  ui::ShowError("Error in parameter #" + std::to_string(first) + ".");
+  toolbox::RestoreRect(1, 1, 80, 2, topRows);
+  return true;
 }
 
 void EditPatch(formats::Patch& patch) {
@@ -469,7 +480,8 @@ void EditPatch(formats::Patch& patch) {
   ui::mouseState.rightKey = '+';
   ui::mouseState.bothKey = ui::kEnter;
 
-  if (!DrawEditorScreen(e.params, e.name)) EditLoop(patch);
+  DrawEditorScreen(e.params, e.name);
+  EditLoop(patch);
 
   toolbox::RestoreRect(1, 1, 80, 25, e.screenCopy);
   heap::FreeMem(e.screenCopy);

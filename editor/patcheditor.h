@@ -29,8 +29,8 @@ extern PatchEditorState patchEditor;
 // The whole editor on the patch; returns when the user leaves. On a confirmed save the patch
 // is replaced and the active bank's saved flag cleared.
 void EditPatch(formats::Patch& patch);
-// Clears the screen and draws the layout and the values; true when the patch was refused (a
-// value out of its range, reported as "Error in parameter #n.").
+// Clears the screen and draws the layout and the values; a value out of its range is shown as
+// its number, the first such reported as "Error in parameter #n." (then true).
 bool DrawEditorScreen(const formats::PatchParams& params, const toolbox::Str<6>& name);
 
 // Where parameter n (1 to 132) shows its value's first character.

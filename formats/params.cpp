@@ -1,5 +1,7 @@
 #include "formats/params.h"
 
+#include <cstdlib>
+
 #include "toolbox/textfmt.h"
 
 namespace formats {
@@ -212,10 +214,34 @@ void PackPatch(const PatchParams& values, const toolbox::Str<6>& name, Patch& pa
   for (int n = 1; n <= paramEntries; ++n) Encode(patch, paramTable[n - 1], values, n);
 }
 
+int ParamNumber(const PatchParams& values, int n) {
+  if (n < 1 || n > paramEntries) return 0;
+  const ParamDesc& d = paramTable[n - 1];
+  if (d.code == Code::Field && d.width == 8) return static_cast<uint8_t>(values[n]);
+  return values[n];
+}
+
+bool NearestValid(PatchParams& values, int n) {
+  if (!Known(n)) return false;
+  const ParamDesc& d = paramTable[n - 1];
+  int8_t old = values[n];
+  int at = ParamNumber(values, n);
+  int best = 0;
+  bool found = false;
+  for (int v = d.low; v <= d.high; ++v) {
+    values[n] = static_cast<int8_t>(v);
+    if (!ParamValid(values, n)) continue;
+    if (!found || std::abs(v - at) < std::abs(best - at)) best = v;
+    found = true;
+  }
+  values[n] = found ? static_cast<int8_t>(best) : old;
+  return found;
+}
+
 bool ParamValid(const PatchParams& values, int n) {
   if (!Known(n)) return false;
   const ParamDesc& d = paramTable[n - 1];
-  int v = values[n];
+  int v = ParamNumber(values, n);
   if (v < d.low || v > d.high) return false;
   if (d.code == Code::Octave || d.code == Code::Semitone) {
     int note = Note(values, d.code == Code::Octave ? n : n - 1);
@@ -226,7 +252,7 @@ bool ParamValid(const PatchParams& values, int n) {
 
 toolbox::Str<6> FormatParam(const PatchParams& values, int n) {
   if (!Known(n)) return toolbox::Str<6>();
-  int v = values[n];
+  int v = ParamNumber(values, n);
   switch (paramTable[n - 1].form) {
     case Form::Signed: return toolbox::SignedText(static_cast<int16_t>(v));
     case Form::Digits2: return Number(v, 2);

@@ -49,7 +49,12 @@ PatchParams UnpackPatch(const Patch& patch);
 void PackPatch(const PatchParams& params, const toolbox::Str<6>& name, Patch& patch);
 // Whether entry n (1 to 132) lies in its range; an octave or semitone is checked with its pair.
 bool ParamValid(const PatchParams& params, int n);
-// The display text of entry n, at most six characters.
+// Entry n as the number the patch stores (a whole-byte waveform of 128 or more stays positive).
+int ParamNumber(const PatchParams& params, int n);
+// Entry n moved to the valid value nearest the number it holds (the lower one on a tie); false,
+// and the entry as it was, when no value of its range is valid beside its pair.
+bool NearestValid(PatchParams& params, int n);
+// The display text of entry n, at most six characters; a value beyond its range shows as its number.
 toolbox::Str<6> FormatParam(const PatchParams& params, int n);
 // The bits of each patch byte that a parameter or the name holds.
 Patch HeldBits();

@@ -542,24 +542,98 @@ TEST_F(PatchEditor, AnSq80WaveformShowsInTheBorder) {
   editor::EditPatch(Patch3());
 }
 
-TEST_F(PatchEditor, ARefusedPatchIsReportedAndLeftAlone) {
-  formats::PatchParams p{};
-  Load(p);
-  Patch3().bytes[78] = 97;  // OSC 3: octave 5, semitone 1, beyond note 96
-  formats::Patch before = Patch3();
-  toolbox::PutString(5, 5, "UNDERNEATH", 0x1F);
+// Real patches hold values beyond the editor's ranges (a hidden waveform, an octave of +6): the
+// first is reported, the editor opens all the same, each such value shows as its number and is
+// kept until changed, and a change steps into the range.
+struct OutOfRangeCase {
+  const char* what;
+  int offset;
+  uint8_t byte;
+  const char* error;
+  int n;
+  const char* shown;
+  uint8_t key;  // a character, or with extended an extended key's scan code
+  bool extended;
+  int after;  // the value after the key (as the patch stores it)
+  const char* afterText;
+};
+constexpr OutOfRangeCase kOutOfRange[] = {
+    {"hidden waveform 80, -", 63, 80, "Error in parameter #4.", 4, "    80", '-', false, 74, "DRUMS5"},
+    {"waveform 200, +", 63, 200, "Error in parameter #4.", 4, "   200", '+', false, 74, "DRUMS5"},
+    {"waveform 80, End runs on down", 63, 80, "Error in parameter #4.", 4, "    80", kEnd, true, 0, " SAW  "},
+    {"octave +6, -", 58, 108, "Error in parameter #1.", 1, " +6", '-', false, 5, " +5"},
+    {"octave +6, +", 58, 108, "Error in parameter #1.", 1, " +6", '+', false, 5, " +5"},
+    {"octave +6: no semitone fits, + does nothing", 58, 108, "Error in parameter #1.", 2, " 0", '+', false, 0, " 0"},
+    {"octave +6: nor does R", 58, 108, "Error in parameter #1.", 2, " 0", 'r', false, 0, " 0"},
+    {"OSC 3 note 97, -", 78, 97, "Error in parameter #17.", 17, " +5", '-', false, 4, " +4"},
+    {"depth -64, +", 61, 0x80, "Error in parameter #6.", 6, "-64", '+', false, -63, "-63"},
+    {"filter depth -64, Home runs on up", 92, 0x40, "Error in parameter #47.", 47, "-64", kHome, true, 63, "+63"},
+};
+
+class PatchEditorOutOfRange : public PatchEditor, public ::testing::WithParamInterface<OutOfRangeCase> {
+ protected:
+  void SetUp() override {
+    PatchEditor::SetUp();
+    const OutOfRangeCase& c = GetParam();
+    Load(formats::PatchParams{});
+    Patch3().bytes[c.offset] = c.byte;
+    Patch3().bytes[90] |= 0xA0;  // bits of another editor beside it
+    before = Patch3();
+    toolbox::PutString(5, 5, "UNDERNEATH", 0x1F);
+    Check([&] {
+      EXPECT_EQ(Text(2, 1, static_cast<int>(std::strlen(GetParam().error))), GetParam().error);
+      EXPECT_EQ(Text(10, 3, 3), " +0") << "the screen drawn whole";
+      EXPECT_EQ(Text(62, 25, 3), "  0");
+    });
+    Key(' ');
+    Check([&] {
+      EXPECT_EQ(Text(11, 1, 3), "OCT") << "rows 1 and 2 back after the report";
+      EXPECT_EQ(Text(3, 2, 5), "OSC 1");
+    });
+    GoTo(c.n);
+  }
+  formats::Patch before;
+};
+
+TEST_P(PatchEditorOutOfRange, ReportedThenShownAsItsNumberAndKeptUntilChanged) {
+  const OutOfRangeCase& c = GetParam();
   Check([&] {
-    EXPECT_EQ(Text(2, 1, 23), "Error in parameter #17.");
-    EXPECT_EQ(Text(10, 3, 3), " +0") << "drawn as far as the fault";
-    EXPECT_EQ(Text(10, 4, 4), "    ") << "and no further";
+    EXPECT_EQ(Shown(c.n), c.shown) << c.what;
+    EXPECT_FALSE(editor::patchEditor.editorModified);
   });
-  Key(' ');
-  Key('q');  // would be read by the editor; it stays unread
+  Key('q');
   editor::EditPatch(Patch3());
-  EXPECT_EQ(host.Pending(), 1u);
-  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(Patch3(), before) << c.what;
   EXPECT_EQ(Text(5, 5, 10), "UNDERNEATH");
 }
+
+TEST_P(PatchEditorOutOfRange, AChangeStepsIntoTheRangeAndChangesNothingElse) {
+  const OutOfRangeCase& c = GetParam();
+  if (c.extended) Extended(c.key);
+  else Key(c.key);
+  bool changes = formats::ParamNumber(formats::UnpackPatch(before), c.n) != c.after;
+  Check([&] {
+    EXPECT_EQ(formats::ParamNumber(editor::patchEditor.params, c.n), c.after) << c.what;
+    EXPECT_EQ(Shown(c.n), c.afterText) << c.what;
+    EXPECT_EQ(editor::patchEditor.editorModified, changes) << c.what;
+  });
+  Key('q');
+  if (changes) Key('y');
+  editor::EditPatch(Patch3());
+  EXPECT_EQ(host.Pending(), 0u);
+  formats::PatchParams expect = formats::UnpackPatch(before);
+  expect[c.n] = static_cast<int8_t>(c.after);
+  formats::Patch packed;
+  formats::PackPatch(expect, toolbox::Str<6>("PNO!1 "), packed);
+  EXPECT_EQ(Patch3(), packed) << c.what;
+  for (std::size_t i = 0; i < formats::patchSize; ++i) {
+    if (static_cast<int>(i) == c.offset) continue;
+    EXPECT_EQ(Patch3().bytes[i], before.bytes[i]) << c.what << " offset " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PatchEditorOutOfRange, ::testing::ValuesIn(kOutOfRange));
 
 TEST_F(PatchEditor, NoMemoryNoEditor) {
   Load(formats::PatchParams{});

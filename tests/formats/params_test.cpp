@@ -473,6 +473,34 @@ TEST(ParamValid, RejectsTheOutOfRangeStoredValues) {
   EXPECT_TRUE(formats::IsSq80Patch(v));
 }
 
+TEST(NearestValid, TakesAValueBeyondItsRangeToTheNearestValidOne) {
+  struct Case {
+    int n;
+    int value, partner;  // partner: the other half of a note, for an octave or semitone
+    bool found;
+    int after;
+  };
+  const Case cases[] = {
+      {4, 80, 0, true, 74},   {4, 200, 0, true, 74},  // a whole-byte waveform of 128 or more stays positive
+      {4, 74, 0, true, 74},   {6, -64, 0, true, -63},  {47, -64, 0, true, -63},
+      {1, 6, 0, true, 5},     {1, 7, 7, true, 4},      // octave 7, semitone 7: note 127; octave 4 gives 91
+      {2, 0, 6, false, 0},    // no semitone fits under octave 6
+      {2, 1, 5, true, 0},     {1, -3, 0, true, -3},
+  };
+  for (const Case& c : cases) {
+    formats::PatchParams v;
+    v[c.n] = static_cast<int8_t>(c.value);
+    if (c.n == 1) v[2] = static_cast<int8_t>(c.partner);
+    if (c.n == 2) v[1] = static_cast<int8_t>(c.partner);
+    EXPECT_EQ(formats::NearestValid(v, c.n), c.found) << c.n << " " << c.value;
+    EXPECT_EQ(formats::ParamNumber(v, c.n), c.after) << c.n << " " << c.value;
+  }
+  formats::Patch p;
+  p.bytes[63] = 200;
+  EXPECT_EQ(formats::ParamNumber(formats::UnpackPatch(p), 4), 200);
+  EXPECT_EQ(formats::FormatParam(formats::UnpackPatch(p), 4), "   200");
+}
+
 struct Shown {
   int n;
   int value;
@@ -497,7 +525,7 @@ TEST(FormatParam, EveryForm) {
       {5, 0, "*OFF*"}, {5, 6, " KBD "}, {5, 8, " VEL "}, {5, 15, "LFO 1"}, {61, 12, "ENV 1"},
       {57, 0, " TRI "}, {57, 2, " SQR "}, {57, 3, "NOISE"},
       // beyond a table: the number in the table's width
-      {4, 75, "    75"}, {4, -1, "    -1"}, {5, 16, "   16"}, {57, 4, "    4"},
+      {4, 75, "    75"}, {4, -1, "   255"}, {5, 16, "   16"}, {57, 4, "    4"},
   };
   for (const Shown& c : cases) {
     formats::PatchParams v;
