@@ -151,9 +151,10 @@ SequenceDump ReadSequenceDump(uint8_t kind, void (*sized)(uint16_t count)) {
   dump.count = static_cast<uint16_t>(low | high << 8);
   if (sized) sized(dump.count);
   // The data message, to its end mark: the count does not limit it.
+  std::size_t largest = LargestSequenceData(kind);
+  midi::MidiLongestAnswer(formats::kFrameHeaderSize + 2 * largest + 1);
   midi::MidiAnswer data;
   if (data.Header(messages->dataType)) {
-    std::size_t largest = LargestSequenceData(kind);
     uint8_t byte = 0;
     while (data.Byte(byte)) {
       if (dump.data.size() == largest) {

@@ -28,6 +28,35 @@ uint32_t TicksBetween(uint32_t from, uint32_t to) {
 
 constexpr uint64_t kTickUs = 54925;  // one BIOS tick
 constexpr uint32_t kHungUpTimeoutTicks = 18;  // about a second
+constexpr uint64_t kWireByteUs = 320;  // one byte at 31250 baud
+
+// The wait of a receive. Real-time bytes (active sensing, the clock) are given to the caller
+// but are no answer: the wait that one ends goes on from where it began, so that a line that
+// carries nothing else still times out.
+struct ReceiveWait {
+  bool goesOn = false;   // the last byte given was a real-time one
+  uint32_t since = 0;    // BIOS ticks: the start of the wait
+  bool hungUp = false;   // the hang-up was seen, at `hungUpAt`
+  uint64_t hungUpAt = 0;
+  std::size_t longest = kLongestBankAnswer;
+};
+ReceiveWait receiveWait;
+
+// After a hang-up: true once the longest answer the transfer takes, begun at the hang-up,
+// would have crossed the wire and a second of silence after it passed too. Whatever still
+// trickles in then is no dump that can be completing.
+bool HungUpWaitOver() {
+  if (!machine::HostHungUp()) {
+    receiveWait.hungUp = false;
+    return false;
+  }
+  uint64_t now = machine::Now();
+  if (!receiveWait.hungUp) {
+    receiveWait.hungUp = true;
+    receiveWait.hungUpAt = now;
+  }
+  return now - receiveWait.hungUpAt > receiveWait.longest * kWireByteUs + kHungUpTimeoutTicks * kTickUs;
+}
 
 // An F0 that a drain met, kept for the next receive (-1: none).
 int keptByte = -1;
@@ -106,6 +135,7 @@ void MidiPrepare() {
     MpuFlush();
   }
   keptByte = -1;
+  receiveWait = ReceiveWait{};
   // Without an interface a receive counts as a time-out too; a command starts clear either way,
   // unless its cable is still lost: a new transfer's report says so again.
   if (!lost)
@@ -153,13 +183,21 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
   if (keptByte >= 0) {
     place = static_cast<uint8_t>(keptByte);
     keptByte = -1;
+    receiveWait.goesOn = false;
     return true;
   }
-  uint32_t start = machine::BiosTicks();
+  if (!receiveWait.goesOn) receiveWait.since = machine::BiosTicks();
+  receiveWait.goesOn = false;
   for (;;) {
+    if (HungUpWaitOver()) {
+      MidiTimeOut();
+      place = kMidiTimeoutByte;
+      return false;
+    }
     int byte = MpuReadByte();
     if (byte >= 0) {
       place = static_cast<uint8_t>(byte);
+      receiveWait.goesOn = place >= kFirstRealTime;
       return true;
     }
     // Nothing more can come from a cable whose far end hung up.
@@ -173,7 +211,7 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
     // what still flows is taken whole, and a second of silence ends the wait as its time-out
     // would, so that what arrived is kept at once.
     uint32_t limit = machine::HostHungUp() ? kHungUpTimeoutTicks : kMidiTimeoutTicks;
-    if (TicksBetween(start, machine::BiosTicks()) > limit) {
+    if (TicksBetween(receiveWait.since, machine::BiosTicks()) > limit) {
       MidiTimeOut();
       place = kMidiTimeoutByte;
       return false;
@@ -182,6 +220,8 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
     machine::Halt(machine::Now() + kTickUs);
   }
 }
+
+void MidiLongestAnswer(std::size_t bytes) { receiveWait.longest = std::max(bytes, kLongestBankAnswer); }
 
 void MidiReceive(uint8_t& place) { MidiReceiveOrStop(place, nullptr); }
 
@@ -193,6 +233,7 @@ void MidiDrain(MidiStopCheck stop) {
   machine::Service();
   uint64_t quietSince = std::min(begin, mpuDriver.lastHeardAt);
   keptByte = -1;
+  receiveWait.goesOn = false;
   for (;;) {
     int byte = MpuReadByte();
     uint64_t now = machine::Now();
@@ -200,6 +241,8 @@ void MidiDrain(MidiStopCheck stop) {
       keptByte = byte;
       return;
     }
+    // Real-time bytes are no earlier answer's rest: a line that carries only those is quiet.
+    if (byte >= kFirstRealTime) continue;
     if (byte >= 0) {
       quietSince = now;
       continue;

@@ -12,6 +12,9 @@
 #include <span>
 #include <string_view>
 
+#include "formats/esq_sysex.h"
+#include "formats/patch.h"
+
 namespace midi {
 
 enum class MidiError : uint8_t {
@@ -121,10 +124,22 @@ void MidiReceive(uint8_t& place);
 // Asked while a receive waits, at every byte and every tick: true stops the receive (ESC).
 // MidiReceive with the check: false when it stopped the wait (the byte is not taken; no
 // time-out is set) or the receive timed out.
+//
+// A real-time byte (0xF8 and up) is given as any byte, but the next receive's wait goes on
+// from where the one before it began: active sensing or a clock alone never keeps a transfer
+// from timing out. After a hang-up a second without other bytes ends the wait, and so does
+// the time the transfer's longest answer (MidiLongestAnswer) needs on the wire, counted from
+// the hang-up, whatever still trickles in.
 bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop);
+// The whole 40 programs' dump: the longest answer a transfer takes unless it says otherwise.
+inline constexpr std::size_t kLongestBankAnswer = formats::kFrameHeaderSize + 2 * 40 * formats::patchSize + 1;
+// The longest answer the transfer under way may still be taking (never less than a bank's);
+// MidiPrepare sets it back.
+void MidiLongestAnswer(std::size_t bytes);
 
 // Empties the input of whatever an earlier answer left: reads until the line has been quiet
 // for kDrainQuietUs, or up to an F0 (a new message, kept for the next receive), or kDrainMostUs.
+// Real-time bytes do not break the quiet.
 void MidiDrain(MidiStopCheck stop = nullptr);
 // A request: the input drained, then F0 0F 02 <channel> <type> F7.
 void SendRequest(uint8_t type, MidiStopCheck stop = nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/sequence_file.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
 #include "platform/dos/dos.h"
@@ -390,6 +391,22 @@ TEST_F(Sequences, AHangUpDuringAReceiveKeepsWhatArrivedWithoutWaitingOutTheTimeO
     machine::SetHost(&host);  // the terminal back for the next case
     machine::AdvanceClock(61000000);
   }
+}
+
+// A dump longer than a bank's that still flows at the hang-up is taken whole, however long it
+// takes on the wire.
+TEST_F(Sequences, AHangUpDuringALongDumpTakesItWhole) {
+  polls = 1 << 30;  // no key answers the messages
+  esq->sequencerMemory = Pattern(formats::kSequencerAreaSize + 20000, 3);
+  host.After(500);
+  host.HangUp();
+  try {
+    commands::ReceiveSequences(0, "C:\\LONG.VQ?");
+  } catch (const machine::HostLost&) {
+  }
+  Bytes got = tmp.Read("LONG.VQA");
+  EXPECT_EQ(got.size(), 83u + esq->sequencerMemory.size());
+  EXPECT_EQ(got, Layout(0xFC, 20000, esq->sequencerMemory));
 }
 
 TEST_F(Sequences, ANewFileIsMadeOnlyWhenSomethingCame) {

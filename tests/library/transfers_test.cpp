@@ -575,6 +575,60 @@ TEST_F(ScriptedAnswer, RealTimeBytesInsideAnAnswerAreSkipped) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A far end that sends only a byte every so often and answers nothing: active sensing, a
+// MIDI clock, or noise. Real-time bytes are no answer, so the receive times out ten seconds
+// after its request all the same; after a hang-up it ends a second after the last byte that is
+// not real-time, and whatever trickles in, once a bank dump begun at the hang-up would have
+// ended. The drain before the request is not held up by them either.
+TEST_F(ScriptedAnswer, RealTimeBytesNeverKeepAReceiveAlive) {
+  struct Case {
+    const char* what;
+    uint8_t byte;
+    uint64_t everyUs;
+    uint64_t hangUpAtUs;  // 0: none
+    uint64_t mostUs;      // the receive is over this long after it began
+  };
+  constexpr uint64_t kBankWireUs = 8166 * 320;  // the whole dump on the wire
+  const Case cases[] = {
+      {"active sensing", 0xFE, 300000, 0, 10500000},
+      {"clock", 0xF8, 20000, 0, 10500000},
+      {"active sensing, hung up", 0xFE, 300000, 3000000, 3000000 + 1100000},
+      {"clock, hung up", 0xF8, 20000, 3000000, 3000000 + 1100000},
+      {"a data byte every half second, hung up", 0x01, 500000, 3000000, 3000000 + kBankWireUs + 1600000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    library::ResetBanks();
+    errors.clear();
+    uint64_t began = machine::Now();
+    // The far end goes on for two minutes, far longer than any receive may wait.
+    for (uint64_t at = began + c.everyUs; at < began + 120000000; at += c.everyUs) testcable::FromSynthAt(at, c.byte);
+    if (c.hangUpAtUs) {
+      host.After(static_cast<unsigned>(c.hangUpAtUs / 1000));
+      host.HangUp();
+    }
+    bool hungUp = false;
+    try {
+      library::ReceiveBank('A');
+    } catch (const machine::HostLost&) {
+      hungUp = true;
+    }
+    uint64_t took = machine::Now() - began;
+    EXPECT_LT(took, c.mostUs);
+    EXPECT_GE(took, c.hangUpAtUs ? c.hangUpAtUs : 9800000);
+    EXPECT_EQ(hungUp, c.hangUpAtUs != 0);
+    if (!hungUp) {
+      EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+    }
+    ASSERT_NE(library::BankAt('A'), nullptr);
+    // The rest of the stream goes by before the next case.
+    machine::SetHost(&host);
+    machine::AdvanceClock(121000000);
+    Unplug();
+    PlugCable(std::make_unique<testcable::RecordingCable>());
+  }
+}
+
 // A status byte inside the data, or a header of another message type, is refused.
 TEST_F(ScriptedAnswer, AStatusByteOrAnotherTypeIsADataError) {
   struct Case {
