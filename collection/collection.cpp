@@ -4,10 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "formats/esq_sysex.h"
+#include "formats/bank_formats.h"
 #include "formats/read_result.h"
-#include "formats/sysex_bank.h"
-#include "formats/syx_bank.h"
 #include "platform/host/cp437.h"
 #include "platform/host/file_tree.h"
 
@@ -17,38 +15,24 @@ using namespace formats;
 
 namespace {
 
-// The extension of a file name, upper-cased: ".SYX"; empty when it has none.
-std::string Extension(std::string_view name) {
-  std::size_t slash = name.find_last_of('/');
-  std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  std::size_t dot = base.find_last_of('.');
-  if (dot == std::string_view::npos) return {};
-  std::string ext(base.substr(dot));
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
-
 std::string CutShort(std::size_t got, std::size_t whole) {
   return "cut short: " + std::to_string(got) + " of " + std::to_string(whole) + " bytes";
 }
 
-void TakePatches(std::span<const uint8_t> data, std::size_t count, FileBank& bank) {
-  bank.count = count;
-  for (std::size_t p = 0; p < count; ++p) std::memcpy(bank.patches[p].bytes, data.data() + p * patchSize, patchSize);
-}
-
-bool ReadOtherLibrarian(std::span<const uint8_t> bytes, SysexBankLayout layout, std::string_view kind,
-                        FileBank& bank, std::string& reason) {
-  std::vector<uint8_t> data;
-  ReadResult read = ReadSysexBank(bytes, layout, data);
-  if (!read.ok()) {
-    if (read.position == bytes.size()) reason = CutShort(bytes.size(), layout.leastSize);
-    else reason = "not " + std::string(kind) + " bank: byte " + std::to_string(read.position) + " is wrong";
-    return false;
+// Why a reader refused a file, in words for the listing of problems.
+std::string Refusal(const BankFormat& format, ReadResult read, std::size_t size) {
+  switch (read.verdict) {
+    case Verdict::kIsSequence:
+      return "a sequence, not a bank";
+    case Verdict::kTooLong:
+      return "longer than " + std::string(format.what) + " can be (" + std::to_string(read.position) + " bytes)";
+    case Verdict::kNotProperFormat:
+      if (format.least == 0) return "no ESQ-1 bank in its dumps (one whole all-programs dump, or 1 to 40 single programs)";
+      if (read.position >= size) return CutShort(size, format.least);
+      return "not " + std::string(format.what) + ": byte " + std::to_string(read.position) + " is wrong";
+    default:
+      return "not " + std::string(format.what);
   }
-  TakePatches(data, kBankPatchCount, bank);  // an ESQLib file without its F7 gives one byte more
-  return true;
 }
 
 // The shown name's characters, one code point each, letters in upper case.
@@ -141,12 +125,9 @@ std::vector<Group> Ordered(std::vector<Group> groups) {
 
 }  // namespace
 
-bool IsBankFileName(std::string_view name) {
-  std::string ext = Extension(name);
-  return ext == ".ESQ" || ext == ".SYX" || ext == ".MDX" || ext == ".BNK";
-}
+bool IsBankFileName(std::string_view name) { return BankFormatOfName(name) != nullptr; }
 
-std::size_t ReadLimit() { return kSyxReadLimit + 1; }
+std::size_t ReadLimit() { return BankReadSize(); }
 
 bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank& bank, std::string& reason) {
   bank = FileBank{};
@@ -154,36 +135,16 @@ bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank
     reason = "empty";
     return false;
   }
-  if (bytes[0] == kSysexStart) {
-    std::string ext = Extension(name);
-    if (ext == ".BNK") return ReadOtherLibrarian(bytes, kEsqlib, "an ESQLib", bank, reason);
-    if (ext == ".MDX") return ReadOtherLibrarian(bytes, kMidiex, "a MIDIex", bank, reason);
-    SyxBank syx;
-    if (bytes.size() > kSyxReadLimit) {
-      reason = "longer than a bank's dumps can be (" + std::to_string(kSyxReadLimit) + " bytes)";
-      return false;
-    }
-    ReadResult read = ReadSyxBank(bytes, syx);
-    if (!read.ok()) {
-      reason = "no ESQ-1 bank in its dumps (one whole all-programs dump, or 1 to 40 single programs)";
-      return false;
-    }
-    TakePatches(syx.patches, syx.count, bank);
-    return true;
+  const BankFormat& format = BankFormatOf(name, bytes);
+  BankImage image;
+  ReadResult read = format.read(bytes.first(std::min(bytes.size(), format.readSize)), image);
+  if (!read.ok()) {
+    reason = Refusal(format, read, bytes.size());
+    return false;
   }
-  BankFileParts parts;
-  ReadResult read = ReadBankFile(bytes, parts);
-  if (read.verdict == Verdict::kIsSequence) {
-    reason = "a sequence, not a bank";
-  } else if (read.verdict == Verdict::kNotProperFormat) {
-    reason = CutShort(bytes.size(), kBankFileSize);
-  } else if (!read.ok()) {
-    reason = "not a bank file";
-  } else {
-    TakePatches(parts.patches, kBankPatchCount, bank);
-    return true;
-  }
-  return false;
+  bank.count = image.count;
+  for (std::size_t p = 0; p < image.count; ++p) std::memcpy(bank.patches[p].bytes, image.patches.data() + p * patchSize, patchSize);
+  return true;
 }
 
 Collection Gather(std::span<const std::string> paths, std::vector<std::string>& problems) {

@@ -15,7 +15,8 @@
 
 namespace collection {
 
-// The names a bank file goes by: .ESQ, .SYX, .MDX and .BNK, in any case.
+// The names a bank file goes by: the extensions of formats::BankFormats() (.ESQ, .SYX, .MDX,
+// .BNK), in any case.
 bool IsBankFileName(std::string_view name);
 
 // The patches a file holds: 40, or as many single-program dumps as a .syx file carries.
@@ -28,8 +29,9 @@ struct FileBank {
 std::size_t ReadLimit();
 
 // Reads a file's first bytes (at most ReadLimit) as the bank file its first byte and its name
-// say it is: 0xFF a bank file; 0xF0 an ESQLib bank (.BNK), a MIDIex bank (.MDX) or the
-// system-exclusive dumps of a .syx file (any other name). False, with why, for anything else.
+// say it is (formats::BankFormatOf): 0xFF a bank file; 0xF0 an ESQLib bank (.BNK), a MIDIex
+// bank (.MDX) or the system-exclusive dumps of a .syx file (any other name). False, with why,
+// for anything else.
 bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank& bank, std::string& reason);
 
 struct FoundPatch {

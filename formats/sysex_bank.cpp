@@ -22,8 +22,9 @@ ReadResult ReadSysexBank(std::span<const uint8_t> bytes, SysexBankLayout layout,
   return Accepted();
 }
 
-std::vector<uint8_t> WriteSysexBank(std::span<const uint8_t> data, SysexBankLayout layout) {
+std::vector<uint8_t> WriteSysexBank(std::span<const uint8_t> data, SysexBankLayout layout, uint8_t channel) {
   std::vector<uint8_t> file(SysexBankHeader.begin(), SysexBankHeader.end());
+  file[kFrameChannelOffset] = static_cast<uint8_t>(channel & 0x0F);
   if (layout.halves) {
     AppendNybbles(data, file);
   } else {

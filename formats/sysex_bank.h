@@ -34,7 +34,8 @@ inline constexpr SysexBankLayout kEsqlib{4086, false};
 ReadResult ReadSysexBank(std::span<const uint8_t> bytes, SysexBankLayout layout,
                          std::vector<uint8_t>& data);
 
-// SysexBankHeader (channel 0), the data (split into nybbles for MIDIex), F7.
-std::vector<uint8_t> WriteSysexBank(std::span<const uint8_t> data, SysexBankLayout layout);
+// SysexBankHeader with the channel byte given (0-15; the converter writes 0), the data (split
+// into nybbles for MIDIex), F7.
+std::vector<uint8_t> WriteSysexBank(std::span<const uint8_t> data, SysexBankLayout layout, uint8_t channel = 0);
 
 }  // namespace formats

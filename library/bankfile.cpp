@@ -1,12 +1,12 @@
 #include "library/bankfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
 #include <vector>
 
-#include "formats/esq_sysex.h"
-#include "formats/syx_bank.h"
+#include "formats/bank_formats.h"
 
 #include "library/bank_windows.h"
 #include "platform/machine/console.h"
@@ -87,21 +87,6 @@ toolbox::Str70 BankNameOfDump(const toolbox::Str70& dumpName) {
   return bankName;
 }
 
-// A file of system-exclusive dumps (.syx) as a bank: an all-programs dump, or single-program
-// dumps into patches 1 onwards (the rest blank). The bank counts as unsaved: it has no bank
-// file yet.
-bool TakeDumpBank(BankLetter letter, const toolbox::Str70& name, const std::vector<uint8_t>& dump) {
-  formats::SyxBank syx;
-  if (dump.size() > formats::kSyxReadLimit || !formats::ReadSyxBank(dump, syx).ok()) {
-    ui::ShowFileError("", name, " is not in the proper format.");
-    return false;
-  }
-  std::array<uint8_t, formats::kBankCommentSize> blank;
-  blank.fill(' ');
-  TakeIntoBank(letter, name, BankNameOfDump(name), blank.data(), syx.patches.data(), 0);
-  return true;
-}
-
 }  // namespace
 
 bool LoadBankFile(BankLetter letter, std::string_view fileName) {
@@ -122,34 +107,34 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName) {
     ui::ShowFileError("Error reading ", name, "...");
     return false;
   }
-  // A file that starts as a system-exclusive message is a dump (.syx): read on to its end, up
-  // to one byte past the most a dump file may hold.
-  std::vector<uint8_t> dump;
-  if (got > 0 && buffer[0] == formats::kSysexStart) {
-    dump.assign(buffer, buffer + got);
+  // The first bytes and the name tell the kind of bank file; a kind whose reader looks at more
+  // (a file of dumps, up to one byte past the most it may hold) is read on to that.
+  std::vector<uint8_t> bytes(buffer, buffer + got);
+  const formats::BankFormat& format = formats::BankFormatOf(name.view(), bytes);
+  for (uint16_t more = got; more > 0 && bytes.size() < format.readSize;) {
     static uint8_t chunk[4096];
-    uint16_t more = got;
-    while (more > 0 && dump.size() <= formats::kSyxReadLimit) {
-      if (toolbox::ReadFile(handle, sizeof chunk, chunk, more)) {
-        toolbox::CloseFile(handle);
-        ui::ShowFileError("Error reading ", name, "...");
-        return false;
-      }
-      dump.insert(dump.end(), chunk, chunk + more);
+    uint16_t want = static_cast<uint16_t>(std::min(sizeof chunk, format.readSize - bytes.size()));
+    if (toolbox::ReadFile(handle, want, chunk, more)) {
+      toolbox::CloseFile(handle);
+      ui::ShowFileError("Error reading ", name, "...");
+      return false;
     }
+    bytes.insert(bytes.end(), chunk, chunk + more);
   }
   if (toolbox::CloseFile(handle)) {
     ui::ShowFileError("Error closing ", name, "...");
     return false;
   }
-  if (!dump.empty()) return TakeDumpBank(letter, name, dump);
-  formats::BankFileParts parts;
-  formats::ReadResult read = formats::ReadBankFile(std::span<const uint8_t>(buffer, got), parts);
+  formats::BankImage image;
+  formats::ReadResult read = format.read(std::span<const uint8_t>(bytes).first(std::min(bytes.size(), format.readSize)), image);
   if (!read.ok()) {
     ui::ShowFileError("", name, read.verdict == formats::Verdict::kIsSequence ? " is a sequence, not a bank." : " is not in the proper format.");
     return false;
   }
-  TakeIntoBank(letter, name, name, parts.comment.data(), parts.patches.data(), 1);
+  // A bank from another kind of file (dumps, another librarian's bank) has no bank file yet:
+  // it counts as unsaved, under a bank file's name of its own.
+  bool ownFile = &format == &formats::BankFormats().front();
+  TakeIntoBank(letter, name, ownFile ? name : BankNameOfDump(name), image.comment.data(), image.patches.data(), ownFile ? 1 : 0);
   return true;
 }
 

@@ -9,9 +9,11 @@
 namespace library {
 
 // Fills the bank from the file (a complete name); true when it was loaded. On any failure the
-// bank stays as it was and the reason has been shown. A file that starts with F0 is read as
-// system-exclusive dumps (.syx, formats/syx_bank.h): the bank then takes the file's name with
-// the extension .ESQ and counts as unsaved, so a Save writes a bank file beside the dump.
+// bank stays as it was and the reason has been shown. The file is read as the kind of bank file
+// its first byte and its name say (formats/bank_formats.h): one that starts with F0 as
+// system-exclusive dumps (.syx), or as a MIDIex or ESQLib bank under those extensions. The
+// bank then takes the file's name with the extension .ESQ and counts as unsaved, so a Save
+// writes a bank file beside the dump.
 bool LoadBankFile(BankLetter letter, std::string_view fileName);
 // The bytes of the bank's file: its comment (all 80 positions) and its patches as they stand.
 std::vector<uint8_t> BankFileImage(const Bank& bank);

@@ -1,13 +1,12 @@
 // The ten conversions: read the input in one read, check it, map it, write the output in one
 // write.
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "formats/bank_file.h"
 #include "formats/ensoniq_sequence.h"
-#include "formats/sysex_bank.h"
-#include "formats/syx_bank.h"
 #include "platform/dos/dos.h"
 #include "platform/host/teletype.h"
 #include "toolbox/dosfile.h"
@@ -25,7 +24,7 @@ constexpr std::size_t kSequenceReadSize = formats::kSequenceBufferSize + 1;
 
 struct ConversionBuffers {
   uint8_t bank[kBankBufferSize];
-  uint8_t syx[formats::kSyxReadLimit];
+  std::vector<uint8_t> bankInput;  // a bank conversion's input, as much as its reader looks at
   uint8_t sequence[kSequenceReadSize];
   uint8_t merge[kSequenceReadSize];  // the sequence file joined into a block
 };
@@ -41,16 +40,22 @@ constexpr std::string_view kNotProperFormat = "ERROR: The input file is not in t
   RaiseFileFault(code, kModuleConversions, line, path.view(), words);
 }
 
-// Reads at most `size` bytes of the file in one read.
+// Reads at most `size` bytes of the file, in one read when they fit one (65535 bytes).
 std::span<const uint8_t> ReadInto(const toolbox::Str80& name, uint8_t* buffer, std::size_t size) {
   toolbox::Str80 path = name;
   uint16_t handle = 0;
-  uint16_t count = 0;
+  std::size_t total = 0;
   if (toolbox::DosResult r = toolbox::OpenFile(path, handle, dos::kReadAccess, 0)) FileFault(toolbox::DosCode(r), __LINE__, path, toolbox::DosCode(r));
-  if (toolbox::DosResult r = toolbox::ReadFile(handle, static_cast<uint16_t>(size), buffer, count))
-    FileFault(toolbox::DosCode(r), __LINE__, path, toolbox::DosCode(r), handle);
+  while (total < size) {
+    uint16_t want = static_cast<uint16_t>(std::min<std::size_t>(size - total, UINT16_MAX));
+    uint16_t count = 0;
+    if (toolbox::DosResult r = toolbox::ReadFile(handle, want, buffer + total, count))
+      FileFault(toolbox::DosCode(r), __LINE__, path, toolbox::DosCode(r), handle);
+    total += count;
+    if (count < want) break;
+  }
   if (toolbox::DosResult r = toolbox::CloseFile(handle)) FileFault(toolbox::DosCode(r), __LINE__, path, toolbox::DosCode(r));
-  return std::span<const uint8_t>(buffer, count);
+  return std::span<const uint8_t>(buffer, total);
 }
 
 // Writes the file. It takes the place of an old file of that name only when all of it was
@@ -83,40 +88,13 @@ void RefuseOnProgressLine(std::string_view message) {
   ErrorMessage(message);
 }
 
-bool ReadSysexBankFile(const toolbox::Str80& name, formats::SysexBankLayout layout, std::vector<uint8_t>& data) {
+// A bank input is read by its format's reader: at most as much of it as that reader looks at.
+bool ReadBankForConversion(const toolbox::Str80& name, const formats::BankFormat& format, formats::BankImage& bank) {
   tt::LineEnd();
   tt::Write("Reading...  ");
-  std::span<const uint8_t> bytes = ReadInto(name, buffers.bank, layout.leastSize);
-  if (!formats::ReadSysexBank(bytes, layout, data).ok()) {
-    RefuseOnProgressLine(kNotProperFormat);
-    return false;
-  }
-  tt::Write("Converting...  ");
-  return true;
-}
-
-// A .SYX input is read as Bank Load reads one: an all-programs dump, or 1 to 40 single-program
-// dumps into patches 1 onwards (the rest blank). A file that fills the whole read is too long.
-bool ReadSyxFileForConversion(const toolbox::Str80& name, std::vector<uint8_t>& data) {
-  tt::LineEnd();
-  tt::Write("Reading...  ");
-  std::span<const uint8_t> bytes = ReadInto(name, buffers.syx, sizeof buffers.syx);
-  formats::SyxBank syx;
-  if (bytes.size() >= sizeof buffers.syx || !formats::ReadSyxBank(bytes, syx).ok()) {
-    RefuseOnProgressLine(kNotProperFormat);
-    return false;
-  }
-  tt::Write("Converting...  ");
-  data.assign(syx.patches.begin(), syx.patches.end());
-  return true;
-}
-
-bool ReadBankFileForConversion(const toolbox::Str80& name, std::vector<uint8_t>& data) {
-  tt::LineEnd();
-  tt::Write("Reading...  ");
-  std::span<const uint8_t> bytes = ReadInto(name, buffers.bank, formats::kBankFileSize);
-  formats::BankFileParts parts;
-  formats::ReadResult result = formats::ReadBankFile(bytes, parts);
+  buffers.bankInput.resize(format.readSize);
+  std::span<const uint8_t> bytes = ReadInto(name, buffers.bankInput.data(), format.readSize);
+  formats::ReadResult result = format.read(bytes, bank);
   if (result.verdict == formats::Verdict::kIsSequence) {
     RefuseOnProgressLine("ERROR: The input file you selected is an Ensoniq single sequence file.");
     EndProgram(kXlatWrongInput);
@@ -126,23 +104,19 @@ bool ReadBankFileForConversion(const toolbox::Str80& name, std::vector<uint8_t>&
     return false;
   }
   tt::Write("Converting...  ");
-  data.assign(parts.patches.begin(), parts.patches.end());
   return true;
 }
 
+// The input is read by the reader of its own extension when that is one of the conversion's
+// input format (a .SYX file of dumps for MIDIex), else by the format's first reader.
 bool ConvertBank(const ConversionSpec& conversion, const toolbox::Str80& inputName, const toolbox::Str80& outputName) {
-  std::vector<uint8_t> data;
-  bool read = false;
-  if (ExtensionOf(inputName) == ".SYX") read = ReadSyxFileForConversion(inputName, data);
-  else if (conversion.inputExt == ".MDX") read = ReadSysexBankFile(inputName, formats::kMidiex, data);
-  else if (conversion.inputExt == ".BNK") read = ReadSysexBankFile(inputName, formats::kEsqlib, data);
-  else read = ReadBankFileForConversion(inputName, data);
-  if (!read) return false;
-
+  BankConversion pair = BankFormatsOf(conversion);
+  const formats::BankFormat* own = formats::BankFormatOfName(inputName);
+  const formats::BankFormat& reader = own && own->name == pair.from->name ? *own : *pair.from;
+  formats::BankImage bank;
+  if (!ReadBankForConversion(inputName, reader, bank)) return false;
   tt::Write("Writing...  ");
-  if (conversion.outputExt == ".MDX") WriteOutput(outputName, formats::WriteSysexBank(data, formats::kMidiex));
-  else if (conversion.outputExt == ".BNK") WriteOutput(outputName, formats::WriteSysexBank(data, formats::kEsqlib));
-  else WriteOutput(outputName, formats::WriteBankFile(data));
+  WriteOutput(outputName, pair.to->write(bank, 0));
   return true;
 }
 

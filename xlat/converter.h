@@ -3,8 +3,10 @@
 // MIDIex, ESQLib and the synthesizer's own sequence files, from the command line or a menu.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "formats/bank_formats.h"
 #include "platform/machine/fault.h"
 #include "toolbox/str.h"
 
@@ -18,8 +20,8 @@ using ConversionCode = char;
 struct ConversionSpec {
   ConversionCode code;
   int number;                  // 1 to 10
-  std::string_view menuLine;
-  std::string_view titleLine;
+  std::string_view menuLine;   // a bank conversion's is made from its formats' names
+  std::string_view titleLine;  // likewise: TitleLine
   std::string_view inputExt;   // with its "."
   std::string_view outputExt;  // conversion 7 writes ".VQA" beside it
   bool asksOutputName;
@@ -27,6 +29,16 @@ struct ConversionSpec {
 
 inline constexpr std::size_t kConversionCount = 10;
 extern const ConversionSpec conversionSpecs[kConversionCount];
+
+// The bank formats (formats::BankFormats) a bank conversion reads and writes: those of its
+// two extensions. Both nullptr for the sequence conversions.
+struct BankConversion {
+  const formats::BankFormat* from = nullptr;
+  const formats::BankFormat* to = nullptr;
+};
+BankConversion BankFormatsOf(const ConversionSpec& conversion);
+// "Converting MIDIex to Ensoniq/Blank/VD:ESQ": the conversion's heading.
+std::string TitleLine(const ConversionSpec& conversion);
 
 // The conversion of a code "0" to "9"; nullptr for any other.
 const ConversionSpec* SpecForCode(ConversionCode code);

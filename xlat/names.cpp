@@ -95,9 +95,12 @@ void ListInputFiles(std::string_view heading, std::string_view ext, bool merging
     tt::SetColour(tt::kLightGrey);
   }
   std::vector<toolbox::Str13> names;
-  // MIDIex banks are also found under the .SYX name of the dumps passed around.
+  // A bank format's files are found under each of its extensions (MIDIex also under .SYX).
   std::vector<std::string_view> extensions = {ext};
-  if (ext == ".MDX") extensions.push_back(".SYX");
+  if (const formats::BankFormat* format = formats::BankFormatOfName(ext)) {
+    for (const formats::BankFormat& other : formats::BankFormats())
+      if (other.name == format->name && other.extension != ext) extensions.push_back(other.extension);
+  }
   for (std::string_view listed : extensions) {
     std::string mask(1, '*');
     mask += listed;
@@ -166,10 +169,10 @@ void ReportMissingFile(const toolbox::Str80& name) {
 void GetConversionNames(const ConversionSpec& conversion, toolbox::Str80& inputName, toolbox::Str80& outputName) {
   if (converter.commandLineMode) {
     tt::SetColour(tt::kWhite);
-    Line(conversion.titleLine);
+    Line(TitleLine(conversion));
     tt::SetColour(tt::kLightGrey);
   } else {
-    ListInputFiles(conversion.titleLine, conversion.inputExt);
+    ListInputFiles(TitleLine(conversion), conversion.inputExt);
   }
 
   if (inputName.empty()) {

@@ -13,12 +13,13 @@ namespace xlat {
 namespace tt = teletype;
 
 const ConversionSpec conversionSpecs[kConversionCount] = {
-    {'1', 1, "", "Converting MIDIex to Ensoniq/Blank/VD:ESQ", ".MDX", ".ESQ", true},
-    {'2', 2, "", "Converting ESQLib to Ensoniq/Blank/VD:ESQ", ".BNK", ".ESQ", true},
-    {'3', 3, "", "Converting Ensoniq/Blank/VD:ESQ to MIDIex", ".ESQ", ".MDX", true},
-    {'4', 4, "", "Converting Ensoniq/Blank/VD:ESQ to ESQLib", ".ESQ", ".BNK", true},
-    {'5', 5, "", "Converting MIDIex to ESQLib", ".MDX", ".BNK", true},
-    {'6', 6, "", "Converting ESQLib to MIDIex", ".BNK", ".MDX", true},
+    // The bank conversions: their lines are made from the names of their formats.
+    {'1', 1, "", "", ".MDX", ".ESQ", true},
+    {'2', 2, "", "", ".BNK", ".ESQ", true},
+    {'3', 3, "", "", ".ESQ", ".MDX", true},
+    {'4', 4, "", "", ".ESQ", ".BNK", true},
+    {'5', 5, "", "", ".MDX", ".BNK", true},
+    {'6', 6, "", "", ".BNK", ".MDX", true},
     {'7', 7, "7.  Ensoniq All Sequence Block   -->  VD All Sequence Format",
      "Converting Ensoniq All Sequence Block to VD All Sequence Format", ".SEQ", ".ESQ", false},
     {'8', 8, "8.  VD All Sequence Format       -->  Ensoniq All Sequence Block",
@@ -33,17 +34,6 @@ ConverterState converter;
 
 namespace {
 
-// The source and target names of the bank conversions, for their menu lines.
-struct BankPair {
-  std::string_view source;
-  std::string_view target;
-};
-constexpr BankPair kBankPairs[6] = {
-    {"MIDIex", "Ensoniq/Blank/VD:ESQ"}, {"ESQLib", "Ensoniq/Blank/VD:ESQ"},
-    {"Ensoniq/Blank/VD:ESQ", "MIDIex"}, {"Ensoniq/Blank/VD:ESQ", "ESQLib"},
-    {"MIDIex", "ESQLib"},               {"ESQLib", "MIDIex"},
-};
-
 constexpr std::string_view kUsage = "Usage: VDXLAT <filename1.ext> <filename2.ext>";
 
 void Line(std::string_view text = {}) {
@@ -56,26 +46,30 @@ void WriteUsage() {
   Line("Help : VDXLAT /H");
 }
 
-// "1.  MIDIex" and the arrow right-aligned so that "-->" stands in columns 34 to 36.
-std::string BankMenuLine(int number, const BankPair& pair) {
+// "1.  MIDIex" and the arrow right-aligned so that "-->" stands in columns 34 to 36, the
+// target from column 39.
+std::string BankMenuLine(int number, const BankConversion& bank) {
   std::string line = std::to_string(number) + ".  ";
-  line += pair.source;
-  std::size_t field = pair.source.size() == 6 ? 27 : 13;
-  std::string_view arrow = " --> ";
-  line.append(field - arrow.size(), ' ');
-  line += arrow;
-  line += ' ';
-  line += pair.target;
+  line += bank.from->name;
+  line.resize(33, ' ');
+  line += "-->  ";
+  line += bank.to->name;
   return line;
 }
 
-bool IsBankExtension(std::string_view ext) { return ext == ".MDX" || ext == ".BNK" || ext == ".ESQ"; }
-
-// A .SYX file is a MIDIex bank under the name the dumps on the net carry: it is read, checked
-// and written as .MDX is.
-toolbox::Str80 BankExtension(const toolbox::Str80& ext) { return ext == ".SYX" ? toolbox::Str80(".MDX") : ext; }
-
 }  // namespace
+
+BankConversion BankFormatsOf(const ConversionSpec& conversion) {
+  BankConversion bank{formats::BankFormatOfName(conversion.inputExt), formats::BankFormatOfName(conversion.outputExt)};
+  if (!bank.from || !bank.to) return {};
+  return bank;
+}
+
+std::string TitleLine(const ConversionSpec& conversion) {
+  BankConversion bank = BankFormatsOf(conversion);
+  if (!bank.from) return std::string(conversion.titleLine);
+  return "Converting " + std::string(bank.from->name) + " to " + std::string(bank.to->name);
+}
 
 const ConversionSpec* SpecForCode(ConversionCode code) {
   for (const ConversionSpec& conversion : conversionSpecs)
@@ -94,32 +88,31 @@ void WriteTitleBlock() {
 
 ConversionCode SelectFromCommandLine(const toolbox::Str80& name1, const toolbox::Str80& name2) {
   bool wrong = false;
-  toolbox::Str80 ext1 = BankExtension(ExtensionOf(name1));
-  toolbox::Str80 ext2 = BankExtension(ExtensionOf(name2));
+  toolbox::Str80 ext1 = ExtensionOf(name1);
+  toolbox::Str80 ext2 = ExtensionOf(name2);
+  // Two extensions of one format (.MDX and .SYX) are the same kind of file.
+  const formats::BankFormat* format1 = formats::BankFormatOfName(name1);
+  const formats::BankFormat* format2 = formats::BankFormatOfName(name2);
   if (!HasExtension(name1)) {
     wrong = true;
   } else if (ext1 == ".SEQ") {
     return '7';
   } else if (!HasExtension(name2)) {
     wrong = true;
-  } else if (ext1 == ext2) {
+  } else if (ext1 == ext2 || (format1 && format2 && format1->name == format2->name)) {
     tt::SetColour(tt::kWhite);
     tt::Bell();
     Line("ERROR: File extensions are the same.");
     tt::SetColour(tt::kLightGrey);
     Line();
     wrong = true;
-  } else if (!IsBankExtension(ext1) || !IsBankExtension(ext2)) {
+  } else if (!format1 || !format2) {
     wrong = true;
   } else {
-    struct Pair {
-      std::string_view from, to;
-      ConversionCode code;
-    };
-    static constexpr Pair kPairs[6] = {{".MDX", ".ESQ", '1'}, {".BNK", ".ESQ", '2'}, {".ESQ", ".MDX", '3'},
-                                       {".ESQ", ".BNK", '4'}, {".MDX", ".BNK", '5'}, {".BNK", ".MDX", '6'}};
-    for (const Pair& p : kPairs)
-      if (ext1 == p.from && ext2 == p.to) return p.code;
+    for (const ConversionSpec& conversion : conversionSpecs) {
+      BankConversion bank = BankFormatsOf(conversion);
+      if (bank.from && bank.from->name == format1->name && bank.to->name == format2->name) return conversion.code;
+    }
     wrong = true;
   }
   if (wrong) WriteUsage();
@@ -129,9 +122,14 @@ ConversionCode SelectFromCommandLine(const toolbox::Str80& name1, const toolbox:
 ConversionCode ConverterMenu() {
   tt::ClearScreen();
   WriteTitleBlock();
-  for (int i = 0; i < 6; ++i) Line(BankMenuLine(i + 1, kBankPairs[i]));
-  Line();
-  for (int i = 6; i < 10; ++i) Line(conversionSpecs[i].menuLine);
+  // The bank conversions, an empty line, then the sequence conversions.
+  bool banks = true;
+  for (const ConversionSpec& conversion : conversionSpecs) {
+    BankConversion bank = BankFormatsOf(conversion);
+    if (banks && !bank.from) Line();
+    banks = bank.from != nullptr;
+    Line(banks ? BankMenuLine(conversion.number, bank) : std::string(conversion.menuLine));
+  }
 
   ConversionCode code = 0;
   while (code == 0) {

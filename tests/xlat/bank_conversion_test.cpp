@@ -232,5 +232,25 @@ TEST(XlatBankConversion, FortySingleDumpsFillTheBankAndFortyOneAreRefused) {
   EXPECT_FALSE(Exists("MORE.ESQ"));
 }
 
+// A file of dumps is read to the most it may hold, as vdesq's Bank Load and --find read it:
+// 65535 bytes are a bank, one more byte is refused, never cut.
+TEST(XlatBankConversion, AFileOfDumpsIsReadWholeUpToItsLimit) {
+  testsupport::TempDir dir;
+  Bytes data = PatchData(3);
+  Bytes full = Midiex(data);
+  full.resize(65535, 0x00);
+  Bytes over = full;
+  over.push_back(0x00);
+  dir.Write("FULL.SYX", full);
+  dir.Write("OVER.SYX", over);
+  auto run = RunXlat({"FULL.SYX", "FULL.ESQ"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Read("FULL.ESQ"), BankFile(data));
+  run = RunXlat({"OVER.SYX", "OVER.ESQ"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.output.find(kNotProper), std::string::npos) << run.output;
+  EXPECT_FALSE(Exists("OVER.ESQ"));
+}
+
 }  // namespace
 }  // namespace xlattest
