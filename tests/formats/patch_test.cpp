@@ -32,12 +32,15 @@ TEST(PatchName, MapsTheStoredDigitCharacters) {
     EXPECT_EQ(formats::PatchName(p), std::string(6, static_cast<char>('0' + d))) << stored[d];
   }
   EXPECT_EQ(formats::PatchName(Named("(A)!#%")), "3A4012");
+  // The synthesizer's own 8 is 0x5C; a stored "?" stays an 8 as well.
+  EXPECT_EQ(formats::PatchName(Named("[\\]?#!")), "789810");
+  EXPECT_EQ(formats::PatchName(Named("PAD\\ \\")), "PAD8 8");
 }
 
 TEST(PatchName, PassesLettersDigitsSpaceAndEverythingElse) {
   EXPECT_EQ(formats::PatchName(Named("AZ 09M")), "AZ 09M");
   // Not letters, digits or the stored digits: shown as they are.
-  EXPECT_EQ(formats::PatchName(Named("a*-\"z\\")), "a*-\"z\\");
+  EXPECT_EQ(formats::PatchName(Named("a*-\"z/")), "a*-\"z/");
   formats::Patch high = Named("ABCDEF");
   high.bytes[2] = 0xFF;
   high.bytes[3] = 0x80;
