@@ -70,6 +70,17 @@ void EditPatchName(library::Bank& bank) {
   bank.saved = 0;
 }
 
+library::Bank& ActiveBank() { return *library::BankAt(library::banks.activeBank); }
+
+// The active bank's patches in order of their names, the bank shown changed.
+void SortActiveBank(bool descending) {
+  ui::ClearTopLines(ui::colours.status);
+  console::Write(" Sorting...");
+  SortPatches(ActiveBank(), descending);
+  ActiveBank().saved = 0;
+  library::ShowBank(library::banks.activeBank);
+}
+
 }  // namespace
 
 bool PatchAfter(const formats::Patch& a, const formats::Patch& b, bool descending) {
@@ -90,7 +101,7 @@ void BankLoad() {
   ui::ClearTopLines(ui::colours.status);
   if (!library::OfferSave(letter)) return;
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::BankLoad);
+  ui::AskFileName(name, ui::kBankToLoad);
   if (name.empty()) return;
   if (toolbox::FileExists(name))
     library::LoadBankFile(letter, name);
@@ -159,16 +170,14 @@ void BankEdit() {
   }
   toolbox::SetFrame(w, "", ui::colours.mainText, 0);
   toolbox::OpenWindow(w);
-  static constexpr ui::MenuItem rows[2] = {{"Comment", "[Bank][Edit] Edit comment field"},
-                                           {"Patch", "[Bank][Edit] Edit the name of a patch"}};
+  static constexpr ui::MenuItem rows[] = {{"Comment", "[Bank][Edit] Edit comment field", [] { EditComment(ActiveBank()); }},
+                                          {"Patch", "[Bank][Edit] Edit the name of a patch", [] { EditPatchName(ActiveBank()); }}};
   uint16_t selection = 1;
   for (;;) {
     toolbox::ActivateTopWindow();
     editor::BankReport(true, {}, letter);
-    uint8_t key = ui::MenuBar(selection, rows);
-    if (key == 0 || ui::abortRequested) break;
-    if (key == 'C') EditComment(*bank);
-    if (key == 'P') EditPatchName(*bank);
+    if (ui::MenuBar(selection, rows) == 0 || ui::abortRequested) break;
+    rows[selection - 1].action();
     if (ui::abortRequested) break;
   }
   toolbox::DisposeWindow(w);
@@ -176,19 +185,12 @@ void BankEdit() {
 }
 
 void BankOrder() {
-  library::BankLetter letter = library::banks.activeBank;
-  library::Bank* bank = library::BankAt(letter);
-  if (!bank) return;
-  static constexpr ui::MenuItem rows[2] = {{"Ascending", "[Bank][Sort] Sort patch names in ascending (A to Z) order"},
-                                           {"Descending", "[Bank][Sort] Sort patch names in descending (Z to A) order"}};
+  if (!library::BankAt(library::banks.activeBank)) return;
+  static constexpr ui::MenuItem rows[] = {
+      {"Ascending", "[Bank][Sort] Sort patch names in ascending (A to Z) order", [] { SortActiveBank(false); }},
+      {"Descending", "[Bank][Sort] Sort patch names in descending (Z to A) order", [] { SortActiveBank(true); }}};
   uint16_t selection = 1;
-  uint8_t key = ui::MenuBar(selection, rows);
-  if (key != 'A' && key != 'D') return;
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Sorting...");
-  SortPatches(*bank, key == 'D');
-  bank->saved = 0;
-  library::ShowBank(letter);
+  if (ui::MenuBar(selection, rows) != 0) rows[selection - 1].action();
 }
 
 void BankPrint() {

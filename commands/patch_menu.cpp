@@ -136,30 +136,21 @@ void PatchReceive() {
 
 void PatchTransmit() { library::SendPatch(Current()); }
 
-void PatchCommand(uint8_t key, std::string_view prompt) {
+void PatchEdit() { editor::EditPatch(Current()); }
+void PatchGraphic() { editor::EditEnvelopes(Current()); }
+void PatchPrint() { editor::PrintPatch(Current()); }
+
+void OnChosenPatch(std::string_view prompt, void (*command)(), std::string_view missing) {
   if (!Active()) {
-    ui::ShowError(key == 'R' ? "Bank does not exist." : "Patch does not exist.");
+    ui::ShowError(missing);
     return;
   }
   ui::ClearTopLines(ui::colours.status);
-  if (key != 'L') {
+  if (!prompt.empty()) {
     toolbox::PutString(1, 1, prompt, ui::colours.menuNormal);
     console::GotoXY(static_cast<int>(prompt.size()) + 1, 1);
   }
-  if (SelectPatch() != ui::kEnter) return;
-  switch (key) {
-    case 'A': PatchAudition(); break;
-    case 'C': PatchCopy(); break;
-    case 'E': editor::EditPatch(Current()); break;
-    case 'G': editor::EditEnvelopes(Current()); break;
-    case 'K': PatchKill(); break;
-    case 'L': PatchListen(); break;
-    case 'N': PatchName(); break;
-    case 'P': editor::PrintPatch(Current()); break;
-    case 'R': PatchReceive(); break;
-    case 'T': PatchTransmit(); break;
-    default: break;
-  }
+  if (SelectPatch() == ui::kEnter) command();
 }
 
 }  // namespace commands

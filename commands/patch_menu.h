@@ -6,9 +6,10 @@
 
 namespace commands {
 
-// Runs the item of the Patch menu with key `key` (its prompt shown before the selector, none
-// when empty). Needs an active bank; without one it says so and runs nothing.
-void PatchCommand(uint8_t key, std::string_view prompt);
+// A Patch menu command: `prompt` on the top line (none when empty), the patch selector, then
+// `command` on the chosen patch (the active bank's current patch). Needs an active bank;
+// without one it shows `missing` and runs nothing.
+void OnChosenPatch(std::string_view prompt, void (*command)(), std::string_view missing = "Patch does not exist.");
 
 // The patch selector: 13 (ENTER) with the chosen patch as the active bank's current patch
 // (the active bank may have changed), 27 (ESC), or 0 when abortRequested was raised.
@@ -18,8 +19,11 @@ uint8_t SelectPatch();
 void PatchAudition();
 void PatchListen();
 void PatchCopy();
+void PatchEdit();
+void PatchGraphic();
 void PatchKill();
 void PatchName();
+void PatchPrint();
 void PatchReceive();
 void PatchTransmit();
 

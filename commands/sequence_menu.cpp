@@ -297,7 +297,7 @@ void SequenceReceiveCommand(bool allSequences) {
     number = static_cast<uint8_t>(n);
   }
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::SequenceReceive);
+  ui::AskFileName(name, ui::kSequenceToReceive);
   if (name.empty()) return;
   // The question is asked about the file that will be written, unless it was asked already.
   toolbox::Str70 written = SequenceFileName(name, allSequences);
@@ -310,7 +310,7 @@ void SequenceReceiveCommand(bool allSequences) {
 
 void SequenceTransmitCommand() {
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::SequenceTransmit);
+  ui::AskFileName(name, ui::kSequenceToTransmit);
   if (!name.empty()) TransmitSequences(name);
 }
 

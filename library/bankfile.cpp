@@ -171,7 +171,7 @@ bool AskAndSaveBank(BankLetter letter) {
   if (!bank) return false;
   ui::ClearTopLines(ui::colours.status);
   toolbox::Str70 name = bank->fileName;
-  ui::AskFileName(name, ui::FileNameKind::BankSave);
+  ui::AskFileName(name, ui::kBankToSave);
   if (name.empty()) return false;
   toolbox::Str70 previous = bank->fileName;
   bank->fileName = name;

@@ -62,7 +62,13 @@ constexpr ui::MenuItem kMainRows[] = {
     {"Sequence", "[Main] Transmit or receive sequences", SequenceMenu},
     {"Quit", "[Main] Leave Voxdesk: ESQ", Quit}};
 
-// MORE and its way back only turn the page.
+// The Bank menu is too long for one bar, so the bar turns the page (ui::MenuPageFirst): the
+// items that fit in the bar's width make a page, the next begins another. The rows are laid
+// out for the cut to fall between MORE and its way back, which only turn the page: page one
+// ends in "MORE══►" (74 columns), page two begins with "◄══MORE". Its bar is a column narrower
+// than the other menus' (it and its help line end at column 78).
+constexpr uint8_t kBankMenuWidth = 77;
+constexpr uint16_t kBankSecondPage = 12;  // "◄══MORE"
 constexpr ui::MenuItem kBankRows[] = {
     {"Copy", "[Bank] Copy bank to another bank", WithBank<commands::BankCopy>},
     {"Destroy", "[Bank] Destroy bank (kill all patches)", WithBank<commands::BankDestroy>},
@@ -80,18 +86,23 @@ constexpr ui::MenuItem kBankRows[] = {
     {"Receive", "[Bank] Receive bank from synthesizer", commands::BankReceive},
     {"Save", "[Bank] Save bank to disk", WithBank<commands::BankSave>},
     {"Transmit", "[Bank] Transmit active bank to synthesizer", WithBank<commands::BankTransmit>}};
+static_assert(ui::MenuPageFirst(kBankRows, kBankMenuWidth, kBankSecondPage - 1) == 1 &&
+                  ui::MenuPageFirst(kBankRows, kBankMenuWidth, kBankSecondPage) == kBankSecondPage &&
+                  ui::MenuPageFirst(kBankRows, kBankMenuWidth, std::size(kBankRows)) == kBankSecondPage,
+              "the Bank menu turns its page between MORE and its way back");
 
 constexpr ui::MenuItem kPatchRows[] = {
-    {"Audition", "[Patch] Audition patch", [] { commands::PatchCommand('A', " Select patch to audition..."); }},
-    {"Copy", "[Patch] Copy patch", [] { commands::PatchCommand('C', " Choose source patch..."); }},
-    {"Edit", "[Patch] Edit patch", [] { commands::PatchCommand('E', " Select patch to edit..."); }},
-    {"Graphic", "[Patch] Graphically edit envelopes", [] { commands::PatchCommand('G', " Select patch to graph..."); }},
-    {"Kill", "[Patch] Kill patch", [] { commands::PatchCommand('K', " Choose patch to kill..."); }},
-    {"Listen", "[Patch] Listen to patch", [] { commands::PatchCommand('L', ""); }},
-    {"Name", "[Patch] Change name of patch", [] { commands::PatchCommand('N', " Choose patch to name..."); }},
-    {"Print", "[Patch] Print patch", [] { commands::PatchCommand('P', " Select patch to print..."); }},
-    {"Receive", "[Patch] Receive a patch", [] { commands::PatchCommand('R', " Select destination patch..."); }},
-    {"Transmit", "[Patch] Transmit patch", [] { commands::PatchCommand('T', " Select patch to transmit..."); }}};
+    {"Audition", "[Patch] Audition patch", [] { commands::OnChosenPatch(" Select patch to audition...", commands::PatchAudition); }},
+    {"Copy", "[Patch] Copy patch", [] { commands::OnChosenPatch(" Choose source patch...", commands::PatchCopy); }},
+    {"Edit", "[Patch] Edit patch", [] { commands::OnChosenPatch(" Select patch to edit...", commands::PatchEdit); }},
+    {"Graphic", "[Patch] Graphically edit envelopes", [] { commands::OnChosenPatch(" Select patch to graph...", commands::PatchGraphic); }},
+    {"Kill", "[Patch] Kill patch", [] { commands::OnChosenPatch(" Choose patch to kill...", commands::PatchKill); }},
+    {"Listen", "[Patch] Listen to patch", [] { commands::OnChosenPatch("", commands::PatchListen); }},
+    {"Name", "[Patch] Change name of patch", [] { commands::OnChosenPatch(" Choose patch to name...", commands::PatchName); }},
+    {"Print", "[Patch] Print patch", [] { commands::OnChosenPatch(" Select patch to print...", commands::PatchPrint); }},
+    {"Receive", "[Patch] Receive a patch",
+     [] { commands::OnChosenPatch(" Select destination patch...", commands::PatchReceive, "Bank does not exist."); }},
+    {"Transmit", "[Patch] Transmit patch", [] { commands::OnChosenPatch(" Select patch to transmit...", commands::PatchTransmit); }}};
 
 constexpr ui::MenuItem kSequenceReceiveRows[] = {
     {"All", "[Sequence][Receive] All sequences", [] { commands::SequenceReceiveCommand(true); }},
@@ -151,7 +162,7 @@ constexpr ui::MenuItem kOptionsRows[] = {
     {"Synthesizer", "[Options] Synthesizer preference",
      [] { MenuLoop(synthesizerMenu, static_cast<uint16_t>(config::settings.synthModel + 1), false); }}};
 
-constexpr MenuDef bankMenu{kBankRows, 77};
+constexpr MenuDef bankMenu{kBankRows, kBankMenuWidth};
 constexpr MenuDef patchMenu{kPatchRows, kWidth};
 constexpr MenuDef sequenceMenu{kSequenceRows, kWidth};
 constexpr MenuDef macroMenu{kMacroRows, kWidth};

@@ -17,6 +17,7 @@ void Trim(StrRef s);
 void PadRight(StrRef s, std::size_t n);
 // a..z to A..Z; every other byte stays.
 void UpperCase(StrRef s);
+constexpr uint8_t UpperChar(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 // -1, 0 or 1. Bytes compare as signed 8-bit values, so codes 128-255 sort before 0-127; with
 // no difference over the common length the shorter text is smaller.

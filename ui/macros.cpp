@@ -150,7 +150,7 @@ void CloseAllMacroLevels() {
 void RecordMacro() {
   if (macroState.recording || macroState.playing) return;
   toolbox::Str70 name;
-  AskFileName(name, FileNameKind::MacroRecord);
+  AskFileName(name, kMacroToRecord);
   if (name.empty()) return;
   macroState.level = 1;
   MacroFile& file = macroState.files[1];
@@ -177,7 +177,7 @@ void ExecuteMacro() {
     name = pendingMacro.name;
     pendingMacro = PendingMacro{};
   } else {
-    AskFileName(name, FileNameKind::MacroExecute);
+    AskFileName(name, kMacroToExecute);
   }
   toolbox::DefaultDir(name, config::settings.macroPath);
   if (!name.empty() && toolbox::FileExists(name)) {

@@ -13,7 +13,7 @@ namespace ui {
 namespace {
 
 std::string_view Item(MenuRows items, uint16_t i) { return items[i - 1].text.substr(0, kMenuTextLength); }
-uint16_t ItemWidth(MenuRows items, uint16_t i) { return static_cast<uint16_t>(Item(items, i).size() + 2); }
+uint16_t ItemWidth(MenuRows items, uint16_t i) { return MenuItemWidth(items[i - 1]); }
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 uint8_t KeyLetter(MenuRows items, uint16_t i) {
@@ -58,22 +58,6 @@ struct Bar {
 };
 
 }  // namespace
-
-uint16_t MenuPageFirst(MenuRows items, uint8_t width, uint16_t item) {
-  uint16_t count = static_cast<uint16_t>(items.size());
-  uint16_t first = 1;
-  unsigned sum = 0;
-  for (uint16_t i = 1; i <= count; ++i) {
-    unsigned w = ItemWidth(items, i);
-    if (sum + w > width && i > first) {
-      first = i;
-      sum = 0;
-    }
-    sum += w;
-    if (i == item) break;
-  }
-  return first;
-}
 
 MenuLook ProgramMenuLook(uint8_t width) {
   MenuLook look;

@@ -1,5 +1,6 @@
 #pragma once
 // The one-row menu bar with its help line, and the yes/no question built on it.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -35,7 +36,27 @@ uint8_t MenuBar(uint16_t& selection, MenuRows rows);
 // 'Y', 'N' or 0, the question as the help line.
 uint8_t AskYesNo(std::string_view question);
 
-// The page cut of a menu: the first item of the page that holds `item`.
-uint16_t MenuPageFirst(MenuRows rows, uint8_t width, uint16_t item);
+// The columns an item takes on the bar: its text (at most kMenuTextLength characters) and the
+// two blanks after it.
+constexpr uint16_t MenuItemWidth(const MenuItem& row) {
+  return static_cast<uint16_t>(std::min(row.text.size(), kMenuTextLength) + 2);
+}
+
+// The page cut of a menu: the first item of the page that holds `item` (1-based). A bar shows
+// as many items as fit in its `width`; the next item begins the next page.
+constexpr uint16_t MenuPageFirst(MenuRows rows, uint8_t width, uint16_t item) {
+  uint16_t first = 1;
+  unsigned sum = 0;
+  for (uint16_t i = 1; i <= rows.size(); ++i) {
+    unsigned w = MenuItemWidth(rows[i - 1]);
+    if (sum + w > width && i > first) {
+      first = i;
+      sum = 0;
+    }
+    sum += w;
+    if (i == item) break;
+  }
+  return first;
+}
 
 }  // namespace ui

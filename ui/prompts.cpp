@@ -32,29 +32,6 @@ void DrawField(uint8_t column, uint8_t row, std::string_view text, uint8_t colou
   if (after <= kLastColumn) toolbox::FillBox(after, row, static_cast<uint8_t>(kLastColumn - after + 1), 1, ' ', colour);
 }
 
-struct FileKindEntry {
-  std::string_view noun;   // "bank", "macro", "sequence"
-  std::string_view verb;   // "save", "load" ...
-  std::string_view ext;
-  bool writes;
-};
-
-const FileKindEntry kKinds[] = {
-    {"bank", "save", "ESQ", true},         {"bank", "load", "ESQ", false},
-    {"macro", "execute", "VDM", false},    {"macro", "record", "VDM", true},
-    {"sequence", "transmit", "VQ?", false}, {"sequence", "receive", "VQ?", true},
-};
-
-const toolbox::Str70& DefaultDirectory(FileNameKind kind) {
-  switch (kind) {
-    case FileNameKind::BankSave:
-    case FileNameKind::BankLoad: return config::settings.bankPath;
-    case FileNameKind::MacroExecute:
-    case FileNameKind::MacroRecord: return config::settings.macroPath;
-    default: return config::settings.sequencePath;
-  }
-}
-
 // One pick-list entry: base name, blanks to column 9, extension from column 10, blanks to 13.
 using ChooserEntry = toolbox::Str13;
 constexpr std::size_t kChooserBlock = 14000;
@@ -238,15 +215,15 @@ int16_t EditNumber(int16_t initial) {
   return static_cast<int16_t>(value);
 }
 
-void AskFileName(toolbox::StrRef name, FileNameKind kind) {
-  const FileKindEntry& k = kKinds[static_cast<int>(kind)];
-  const toolbox::Str70& directory = DefaultDirectory(kind);
+void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
+  const toolbox::Str70& directory = config::settings.*k.directory;
   ClearTopLines(colours.status);
   toolbox::Str80 prompt = " ";
-  prompt += k.noun == "bank" ? "Bank" : (k.noun == "macro" ? "Macro" : "Sequence");
+  prompt += k.noun;
+  prompt[1] = static_cast<char>(toolbox::UpperChar(static_cast<uint8_t>(prompt[1])));
   prompt += " to ";
   prompt += k.verb;
-  if (k.noun == "bank") {
+  if (k.namesActiveBank) {
     BankStatusView view;
     if (bankStatusSource) bankStatusSource(view);
     prompt += " [";
@@ -261,14 +238,14 @@ void AskFileName(toolbox::StrRef name, FileNameKind kind) {
   } else {
     field = directory;
     field += "*.";
-    field += k.ext;
+    field += k.extension;
   }
   if (!EditLine(field, true, colours.menuNormal, kLongNameField)) {
     name.assign({});
     return;
   }
   toolbox::DefaultDir(field, directory);
-  toolbox::DefaultExt(field, k.ext);
+  toolbox::DefaultExt(field, k.extension);
   toolbox::UpperCaseName(field);
   // A Linux path too long for the name is kept in its DOS form (short names of the long
   // directories); one that is too long even so is refused, never cut into another name.

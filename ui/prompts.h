@@ -4,12 +4,30 @@
 #include <cstdint>
 #include <string_view>
 
+#include "config/settings.h"
 #include "toolbox/str.h"
 
 namespace ui {
 
-// What a file name is asked for; each kind has its prompt, directory and extension.
-enum class FileNameKind : uint8_t { BankSave, BankLoad, MacroExecute, MacroRecord, SequenceTransmit, SequenceReceive };
+// What a file name is asked for: its prompt (" Bank to save [A]: "), where a name without a
+// directory is and what extension a name without one gets.
+struct FileNameKind {
+  std::string_view noun;                          // "bank": the prompt's first word, capitalized
+  std::string_view verb;                          // "save"
+  std::string_view extension;                     // "ESQ"; "VQ?" takes either sequence file
+  toolbox::Str70 config::Settings::*directory;    // the setting that holds the directory
+  bool writes;                                    // names a file to write, else one to read
+  bool namesActiveBank;                           // the prompt ends in the active bank: "[A]"
+
+  bool operator==(const FileNameKind&) const = default;
+};
+
+inline constexpr FileNameKind kBankToSave{"bank", "save", "ESQ", &config::Settings::bankPath, true, true};
+inline constexpr FileNameKind kBankToLoad{"bank", "load", "ESQ", &config::Settings::bankPath, false, true};
+inline constexpr FileNameKind kMacroToExecute{"macro", "execute", "VDM", &config::Settings::macroPath, false, false};
+inline constexpr FileNameKind kMacroToRecord{"macro", "record", "VDM", &config::Settings::macroPath, true, false};
+inline constexpr FileNameKind kSequenceToTransmit{"sequence", "transmit", "VQ?", &config::Settings::sequencePath, false, false};
+inline constexpr FileNameKind kSequenceToReceive{"sequence", "receive", "VQ?", &config::Settings::sequencePath, true, false};
 
 // The answer of ChooseFile when nothing matches the mask.
 inline constexpr std::string_view kNoFilesFound = "NoFilesFound";
@@ -22,7 +40,7 @@ bool EditLine(toolbox::StrRef text, bool insertMode, uint8_t colour, uint8_t max
 int16_t EditNumber(int16_t initial);
 // Asks for a file of the kind; `name` in: the starting text of the writing kinds; out: the
 // complete upper-case name, or empty when the user cancelled.
-void AskFileName(toolbox::StrRef name, FileNameKind kind);
+void AskFileName(toolbox::StrRef name, const FileNameKind& kind);
 // A file matching the mask, chosen from a scrolling list: the mask's directory followed by the
 // name; empty when cancelled; kNoFilesFound when nothing matches.
 toolbox::Str70 ChooseFile(std::string_view mask);

@@ -138,15 +138,22 @@ TEST_F(PatchCommands, KillErasesThePatchAfterTheQuestion) {
   EXPECT_EQ(a->saved, 0);
 }
 
+bool commandRan = false;
+
 TEST_F(PatchCommands, WithoutABankNothingRuns) {
   std::vector<std::string> shown;
-  for (uint8_t key : {'R', 'A'}) {
+  commandRan = false;
+  const char* const missings[] = {"Bank does not exist.", nullptr};  // nullptr: the default
+  for (const char* missing : missings) {
     machine::PostEvent(15000, [&] { shown.push_back(Row(1)); });
     host.After(20);
     host.Key(kEnter);
-    commands::PatchCommand(key, " Select destination patch...");
+    void (*command)() = [] { commandRan = true; };
+    if (missing) commands::OnChosenPatch(" Select destination patch...", command, missing);
+    else commands::OnChosenPatch(" Select destination patch...", command);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Bank does not exist.", "Patch does not exist."}));
+  EXPECT_FALSE(commandRan);
 }
 
 TEST_F(PatchCommands, ReceiveTakesTheEditBufferAndATimeOutChangesNothing) {

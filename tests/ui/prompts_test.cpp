@@ -114,7 +114,7 @@ TEST_F(PromptTest, BankLoadWithoutWildcardsSkipsTheChooser) {
   ui::bankStatusSource = ActiveA;
   host.Type("mybank\r");
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::BankLoad);
+  ui::AskFileName(name, ui::kBankToLoad);
   EXPECT_EQ(host.Pending(), 0u);
   EXPECT_EQ(name.str(), "C:\\BANKS\\MYBANK.ESQ");
   EXPECT_EQ(Text(1, 1, 19), " Bank to load [A]: ");
@@ -135,7 +135,7 @@ TEST_F(PromptTest, ALongLinuxPathScrollsInItsFieldAndIsKeptInItsDosForm) {
   std::string field;
   At(5, [&] { field = Text(20, 1, 60); });
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::BankLoad);
+  ui::AskFileName(name, ui::kBankToLoad);
   ASSERT_EQ(field.size(), 60u);
   EXPECT_EQ(field.substr(40), typed.substr(typed.size() - 19) + " ") << "the end typed is shown: " << field;
   ASSERT_FALSE(name.empty());
@@ -152,7 +152,7 @@ TEST_F(PromptTest, ALongLinuxPathScrollsInItsFieldAndIsKeptInItsDosForm) {
   host.Key(13);
   At(5, [&] { message = ShownError(); });
   toolbox::Str70 saved;
-  ui::AskFileName(saved, ui::FileNameKind::BankSave);
+  ui::AskFileName(saved, ui::kBankToSave);
   EXPECT_TRUE(saved.empty());
   EXPECT_TRUE(message.ends_with("The name is too long to be kept, even with short names.")) << message;
 }
@@ -163,9 +163,9 @@ TEST_F(PromptTest, ReadingKindsStartWithThePattern) {
     const char* prompt;
     const char* field;
   } cases[] = {
-      {ui::FileNameKind::BankLoad, " Bank to load [A]: ", "C:\\B\\*.ESQ"},
-      {ui::FileNameKind::MacroExecute, " Macro to execute: ", "C:\\M\\*.VDM"},
-      {ui::FileNameKind::SequenceTransmit, " Sequence to transmit: ", "C:\\S\\*.VQ?"},
+      {ui::kBankToLoad, " Bank to load [A]: ", "C:\\B\\*.ESQ"},
+      {ui::kMacroToExecute, " Macro to execute: ", "C:\\M\\*.VDM"},
+      {ui::kSequenceToTransmit, " Sequence to transmit: ", "C:\\S\\*.VQ?"},
   };
   config::settings.bankPath = "C:\\B\\";
   config::settings.macroPath = "C:\\M\\";
@@ -197,11 +197,11 @@ TEST_F(PromptTest, WritingKindsAskBeforeOverwriting) {
     const char* question;
     const char* result;
   } cases[] = {
-      {ui::FileNameKind::BankSave, "old\r", "n", "C:\\BANKS\\OLD.ESQ bank exists! Overwrite?", ""},
-      {ui::FileNameKind::BankSave, "old\r", "y", "C:\\BANKS\\OLD.ESQ bank exists! Overwrite?", "C:\\BANKS\\OLD.ESQ"},
-      {ui::FileNameKind::SequenceReceive, "old.esq\r", "y", "C:\\BANKS\\OLD.ESQ sequence exists! Overwrite?",
+      {ui::kBankToSave, "old\r", "n", "C:\\BANKS\\OLD.ESQ bank exists! Overwrite?", ""},
+      {ui::kBankToSave, "old\r", "y", "C:\\BANKS\\OLD.ESQ bank exists! Overwrite?", "C:\\BANKS\\OLD.ESQ"},
+      {ui::kSequenceToReceive, "old.esq\r", "y", "C:\\BANKS\\OLD.ESQ sequence exists! Overwrite?",
        "C:\\BANKS\\OLD.ESQ"},
-      {ui::FileNameKind::BankSave, "new\r", "", "", "C:\\BANKS\\NEW.ESQ"},
+      {ui::kBankToSave, "new\r", "", "", "C:\\BANKS\\NEW.ESQ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -236,16 +236,16 @@ TEST_F(PromptTest, ANameTypedAsTheHostSpellsItReachesThatFile) {
     const char* result;
     const char* contents;
   } cases[] = {
-      {ui::FileNameKind::BankLoad, "C:\\BANKS\\mybank.esq\r", "C:\\BANKS\\mybank.esq", "lower"},
-      {ui::FileNameKind::BankLoad, "/banks/mybank.esq\r", "/BANKS/mybank.esq", "lower"},
-      {ui::FileNameKind::BankLoad, "/banks/MYBANK.ESQ\r", "/BANKS/MYBANK.ESQ", "upper"},
-      {ui::FileNameKind::BankLoad, "/banks/MyBank.esq\r", "/BANKS/MYBANK.ESQ", "upper"},
-      {ui::FileNameKind::BankSave, "mybank.esq\r", "C:\\BANKS\\mybank.esq", "lower"},
+      {ui::kBankToLoad, "C:\\BANKS\\mybank.esq\r", "C:\\BANKS\\mybank.esq", "lower"},
+      {ui::kBankToLoad, "/banks/mybank.esq\r", "/BANKS/mybank.esq", "lower"},
+      {ui::kBankToLoad, "/banks/MYBANK.ESQ\r", "/BANKS/MYBANK.ESQ", "upper"},
+      {ui::kBankToLoad, "/banks/MyBank.esq\r", "/BANKS/MYBANK.ESQ", "upper"},
+      {ui::kBankToSave, "mybank.esq\r", "C:\\BANKS\\mybank.esq", "lower"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     host.Type(c.typed);
-    if (c.kind == ui::FileNameKind::BankSave) {
+    if (c.kind == ui::kBankToSave) {
       host.After(10);
       host.Type("y");  // overwrite
     }
@@ -304,7 +304,7 @@ TEST_F(PromptTest, ChooserOfThirtyFilesScrolls) {
   host.After(10);
   host.Key(13);
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::BankLoad);
+  ui::AskFileName(name, ui::kBankToLoad);
   EXPECT_EQ(name.str(), "C:\\BANKS\\F29.ESQ");
   EXPECT_EQ(looks[0].first, "F01      ESQ");
   EXPECT_EQ(looks[0].last, "F21      ESQ") << "21 of 30 shown";
@@ -385,7 +385,7 @@ TEST_F(PromptTest, ChooserWithoutMatchesOrMemory) {
   std::string message;
   At(5, [&] { message = Text(2, 1, 15); });
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::FileNameKind::BankLoad);
+  ui::AskFileName(name, ui::kBankToLoad);
   EXPECT_TRUE(name.empty());
   EXPECT_EQ(message, "No files found.");
 
