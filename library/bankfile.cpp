@@ -138,19 +138,32 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName) {
   return true;
 }
 
-std::vector<uint8_t> BankFileImage(const Bank& bank) {
-  std::array<uint8_t, formats::kBankDataSize> patchBytes;
+namespace {
+
+// The bank as a file keeps it: its comment (all 80 positions) and its 40 patches.
+formats::BankImage ImageOf(const Bank& bank) {
+  formats::BankImage image;
+  std::memcpy(image.comment.data(), bank.comment.ch, formats::kBankCommentSize);
+  image.patches.resize(formats::kBankDataSize);
   for (std::size_t i = 0; i < formats::kBankPatchCount; ++i)
-    std::memcpy(patchBytes.data() + i * formats::patchSize, bank.patches[i].bytes, formats::patchSize);
-  return formats::WriteBankFile(
-      std::span<const uint8_t, formats::kBankCommentSize>(reinterpret_cast<const uint8_t*>(bank.comment.ch), formats::kBankCommentSize),
-      patchBytes);
+    std::memcpy(image.patches.data() + i * formats::patchSize, bank.patches[i].bytes, formats::patchSize);
+  image.count = formats::kBankPatchCount;
+  return image;
 }
+
+}  // namespace
+
+std::vector<uint8_t> BankFileImage(const Bank& bank) { return formats::BankFormats().front().write(ImageOf(bank), 0); }
 
 bool SaveBankFile(BankLetter letter) {
   Bank* bank = BankAt(letter);
   if (!bank) return false;
-  std::vector<uint8_t> image = BankFileImage(*bank);
+  // The file is of the kind its name says: a .syx name gets the all-programs dump on the
+  // configured channel, as the synthesizer sends it; .MDX and .BNK the other librarians'
+  // banks; any other name this system's bank file.
+  const formats::BankFormat* format = formats::BankFormatOfName(bank->fileName.view());
+  uint8_t channel = static_cast<uint8_t>((config::settings.midiChannel - 1) & 0x0F);
+  std::vector<uint8_t> image = format ? format->write(ImageOf(*bank), channel) : BankFileImage(*bank);
 
   // The new file takes the old one's place only when every byte of it was written.
   if (toolbox::DosResult failed = toolbox::WriteWholeFile(bank->fileName.view(), image)) {

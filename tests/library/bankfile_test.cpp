@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "formats/esq_sysex.h"
+#include "formats/sysex_bank.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 #include "tests/library/bank_fixture.h"
@@ -388,6 +389,54 @@ TEST_F(BankFileTest, SyxSingleProgramDumpsFillTheFirstPatchesAndSaveWritesABankF
   EXPECT_EQ(PatchOf(bank, 0), Program(7));
   EXPECT_EQ(PatchOf(bank, 1), blank);
   EXPECT_EQ(bank->fileName.str(), "C:\\ONE.ESQ");
+}
+
+// A save is of the kind its name says: a .syx name gets the all-programs dump on the configured
+// channel (it was a bank file under the .syx name), .MDX and .BNK the other librarians' banks,
+// any other name a bank file; each loads back as the same 40 patches.
+TEST_F(BankFileTest, SaveWritesTheKindOfFileItsNameSaysAndItLoadsBack) {
+  config::settings.midiChannel = 5;
+  Bytes patches;
+  for (uint8_t p = 0; p < 40; ++p) {
+    Bytes program = Program(p);
+    patches.insert(patches.end(), program.begin(), program.end());
+  }
+  const struct {
+    const char* name;   // as saved
+    const char* file;   // as it is on the disk
+    Bytes bytes;
+  } cases[] = {
+      {"C:\\EXPORT.SYX", "export.syx", formats::BuildFrame(4, formats::kAllProgramsDump, patches)},
+      {"C:\\EXPORT.MDX", "export.mdx", formats::WriteSysexBank(patches, formats::kMidiex, 4)},
+      {"C:\\EXPORT.BNK", "export.bnk", formats::WriteSysexBank(patches, formats::kEsqlib, 4)},
+      {"C:\\EXPORT.ESQ", "export.esq", [&] {
+         Bytes file(81, ' ');
+         file[0] = 0xFF;
+         file.insert(file.end(), patches.begin(), patches.end());
+         return file;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    library::ResetBanks();
+    library::Bank* bank = Make('A');
+    for (int p = 0; p < 40; ++p) std::memcpy(bank->patches[p].bytes, patches.data() + p * 102, 102);
+    std::memset(bank->comment.ch, ' ', 80);
+    bank->fileName = c.name;
+    dos::NoteTypedName(c.file);
+    ASSERT_TRUE(library::SaveBankFile('A'));
+    EXPECT_EQ(bank->saved, 1);
+    Bytes written = testsupport::ReadBytes(tmp.path() / c.file);
+    EXPECT_EQ(written, c.bytes);
+    if (written[0] == 0xF0) {
+      EXPECT_EQ(written[3], 4) << "the configured channel";
+    }
+
+    Make('B');
+    ASSERT_TRUE(library::LoadBankFile('B', c.name));
+    for (int p = 0; p < 40; ++p) EXPECT_EQ(PatchOf(library::BankAt('B'), p), PatchOf(bank, p)) << "patch " << p + 1;
+  }
+  EXPECT_EQ(testsupport::ReadBytes(tmp.path() / "export.syx").size(), 8166u);
 }
 
 TEST_F(BankFileTest, SyxFilesThatHoldNoBankAreRefusedAndTheBankStaysAsItWas) {
