@@ -101,53 +101,116 @@ bool IsProgramAnswer(std::span<const uint8_t> message) {
          parts.size == message.size();
 }
 
-ProbeResult ProbeSynthesizer(ProbeProgress progress) {
+namespace {
+
+// One run of the probe: what it heard and found so far.
+struct Search {
   ProbeResult result;
   Listener ear;
   std::vector<uint8_t> message;
+  std::vector<uint8_t> request;
+  uint64_t lastAskedAt = 0;
+};
+
+// Takes one whole message that came while an answer was awaited: the answer's own channel
+// (1-16, its byte 3) when it is a program answer, else 0.
+int Take(Search& s) {
+  const std::vector<uint8_t>& m = s.message;
+  if (!s.request.empty() && m == s.request) {
+    s.result.echoed = true;
+    return 0;
+  }
+  if (std::ranges::equal(m, formats::kDeviceInquiry)) {
+    s.result.echoed = true;
+    return 0;
+  }
+  if (IsProgramAnswer(m)) {
+    s.ear.counted += m.size();
+    return m[formats::kFrameChannelOffset] + 1;
+  }
+  if (auto inquiry = formats::ReadInquiryAnswer(m)) {
+    // Also a slow synthesizer's answer, come while the channels were asked.
+    s.ear.counted += m.size();
+    if (!s.result.inquiry) s.result.inquiry = inquiry;
+    return 0;
+  }
+  s.ear.damaged = s.ear.damaged || Broken(m);
+  return 0;
+}
+
+// Asks for the current program on `channel` (1-16; 0: asks nothing, only listens) and waits up
+// to `wait` for an answer to begin. The channel an answer came for: `channel` as soon as one
+// for it came, else the first one for another channel once the wait is over, else 0.
+int Ask(Search& s, int channel, uint64_t wait) {
+  if (channel) {
+    auto header = formats::FrameHeader(static_cast<uint8_t>(channel - 1), formats::kSingleProgramRequest);
+    s.request.assign(header.begin(), header.end());
+    s.request.push_back(formats::kSysexEnd);
+    Send(s.request);
+    s.lastAskedAt = machine::Now();
+  }
+  // What an earlier request brought is not emptied away: it names its own channel.
+  uint64_t until = machine::Now() + wait;
+  int other = 0;
+  while (MessageBy(s.ear, until, s.message)) {
+    int answered = Take(s);
+    if (answered && answered == channel) return channel;
+    if (answered && !other) other = answered;
+  }
+  return other;
+}
+
+}  // namespace
+
+ProbeResult ProbeSynthesizer(ProbeProgress progress) {
+  Search s;
+  ProbeResult& result = s.result;
   MpuFlush();
   Send(formats::kDeviceInquiry);
   uint64_t deadline = machine::Now() + kInquiryWaitUs;
-  while (!result.inquiry && MessageBy(ear, deadline, message)) {
-    if (std::ranges::equal(message, formats::kDeviceInquiry)) {
-      result.echoed = true;
-    } else if ((result.inquiry = formats::ReadInquiryAnswer(message))) {
-      ear.counted += message.size();
+  while (!result.inquiry && MessageBy(s.ear, deadline, s.message)) Take(s);
+  // The channel the inquiry answer names first, then every channel in turn. An answer is
+  // credited to the channel it names only when that is the channel just asked; one that names
+  // another (late, for a channel asked before, or from a synthesizer that answers on another
+  // channel than it hears) is asked for once more on its own channel, with time for a slow
+  // answer.
+  std::vector<int> order;
+  int named = result.inquiry ? result.inquiry->channel + 1 : 0;
+  if (named) order.push_back(named);
+  for (int channel = 1; channel <= kChannels; ++channel)
+    if (channel != named) order.push_back(channel);
+  int other = 0, askedOn = 0;
+  for (int channel : order) {
+    if (mpu401::CableLost()) break;
+    if (progress && channel != named) progress(channel, named);
+    int answered = Ask(s, channel, kRequestWaitUs);
+    if (answered == channel) {
+      result.channel = channel;
+      break;
+    }
+    if (answered) {
+      other = answered;
+      askedOn = channel;
+      break;
+    }
+  }
+  // A slow answer to one of the last channels asked still comes.
+  if (!result.channel && !other && !mpu401::CableLost()) {
+    uint64_t now = machine::Now();
+    uint64_t end = s.lastAskedAt + kSlowAnswerWaitUs;
+    other = Ask(s, 0, end > now ? end - now : 0);
+  }
+  if (other && !mpu401::CableLost()) {
+    if (Ask(s, other, kSlowAnswerWaitUs) == other) {
+      result.channel = other;
     } else {
-      ear.damaged = ear.damaged || Broken(message);
+      result.answeredAs = other;
+      result.askedOn = askedOn;
     }
   }
-  auto ask = [&](int channel) {
-    auto header = formats::FrameHeader(static_cast<uint8_t>(channel - 1), formats::kSingleProgramRequest);
-    std::vector<uint8_t> request(header.begin(), header.end());
-    request.push_back(formats::kSysexEnd);
-    MpuFlush();
-    Send(request);
-    uint64_t until = machine::Now() + kRequestWaitUs;
-    while (MessageBy(ear, until, message)) {
-      if (message == request) {
-        result.echoed = true;
-        continue;
-      }
-      if (IsProgramAnswer(message)) {
-        ear.counted += message.size();
-        return true;
-      }
-      ear.damaged = ear.damaged || Broken(message);
-    }
-    return false;
-  };
-  if (result.inquiry) {
-    int channel = result.inquiry->channel + 1;
-    if (ask(channel)) result.channel = channel;
-  } else {
-    for (int channel = 1; channel <= kChannels && !result.channel && !mpu401::CableLost(); ++channel) {
-      if (progress) progress(channel);
-      if (ask(channel)) result.channel = channel;
-    }
-  }
-  result.heard = ear.bytes > ear.counted;
-  result.damaged = ear.damaged;
+  result.heard = s.ear.bytes > s.ear.counted;
+  result.damaged = s.ear.damaged;
+  result.lost = mpu401::CableLost();
   return result;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Finding the synthesizer on the cable: the device inquiry, then a current-program request on
-// the channel it named (or, with no answer to the inquiry, on channels 1 to 16 in turn). Every
-// wait is bounded: an answer must begin within its wait, and once its F0 came, end within
-// kAnswerRestUs (so the inquiry takes at most kInquiryWaitUs + kAnswerRestUs, and each channel
-// kRequestWaitUs + kAnswerRestUs, whatever comes in). The card must be open (MidiOpen) with its
-// cable plugged.
+// the channel it named, then, without an answer there, on the other channels in turn. A program
+// answer counts for the channel it names (its byte 3), and only when that is the channel just
+// asked; one that names another channel (a slow answer to an earlier request, or a synthesizer
+// that answers on another channel than it hears) is asked for again on the channel it names,
+// with kSlowAnswerWaitUs to come. Every wait is bounded: an answer must begin within its wait,
+// and once its F0 came, end within kAnswerRestUs (so the inquiry takes at most kInquiryWaitUs +
+// kAnswerRestUs, each channel kRequestWaitUs + kAnswerRestUs, and the wait for a slow answer
+// after the last channel, or on the channel it named, kSlowAnswerWaitUs + kAnswerRestUs,
+// whatever comes in). The card must be open (MidiOpen) with its cable plugged.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,19 +19,25 @@ namespace midi {
 
 inline constexpr uint64_t kInquiryWaitUs = 300000;  // for the answer to the device inquiry
 inline constexpr uint64_t kRequestWaitUs = 250000;  // for a program's answer, on each channel
+// How late an answer may begin and still be found on its own channel.
+inline constexpr uint64_t kSlowAnswerWaitUs = 1500000;
 // The rest of an answer once its F0 came: a single program is 210 bytes, 67 ms at 31250 baud.
 inline constexpr uint64_t kAnswerRestUs = 300000;
 
 struct ProbeResult {
   std::optional<formats::InquiryAnswer> inquiry;  // the answer to the device inquiry
   int channel = 0;         // 1-16: the channel whose program request was answered; 0: none
+  int answeredAs = 0;      // 1-16: no channel answered, but a request was answered as this one ...
+  int askedOn = 0;         // ... when this one (1-16; 0: not known) was asked
   bool heard = false;      // bytes came in that answered nothing
   bool damaged = false;    // a message that began as the family's own came broken or cut off
   bool echoed = false;     // what was sent came straight back (a loop, not a synthesizer)
+  bool lost = false;       // the cable failed (the port went away, the far end closed)
 };
 
-// Called before the request on each channel of the search without an inquiry answer.
-using ProbeProgress = void (*)(int channel);
+// Called before the request on each channel of the search; `named` is the channel the inquiry
+// answer named (asked first, without a call), 0 without one.
+using ProbeProgress = void (*)(int channel, int named);
 
 ProbeResult ProbeSynthesizer(ProbeProgress progress = nullptr);
 

@@ -25,10 +25,14 @@ constexpr uint8_t kSynthModels[] = {formats::kMemberEsq1, formats::kMemberEsqM, 
 
 const ProbeOutput* output = nullptr;
 std::string searching;  // the port whose channels are being searched
+bool searchShown = false;  // its search has begun on standard error
 
-void ShowChannel(int channel) {
-  std::string text = channel == 1 ? searching + "  no answer to the device inquiry; asking for a program on channel"
-                                  : std::string();
+void ShowChannel(int channel, int named) {
+  std::string text;
+  if (!searchShown)
+    text = searching + (named ? "  no answer on channel " + std::to_string(named) + "; asking on channel"
+                              : "  no answer to the device inquiry; asking for a program on channel");
+  searchShown = true;
   output->progress(text + " " + std::to_string(channel));
 }
 
@@ -45,7 +49,14 @@ std::vector<std::string> PortsToProbe(const char* port, const std::string& procR
 
 // What the probe found, in one line after the port's name.
 std::string Finding(const midi::ProbeResult& r) {
-  std::string channel = ", MIDI channel " + std::to_string(r.inquiry ? r.inquiry->channel + 1 : r.channel);
+  std::string channel = ", MIDI channel " + std::to_string(r.channel ? r.channel : r.inquiry ? r.inquiry->channel + 1 : 0);
+  if (r.answeredAs) {
+    std::string asked = r.askedOn ? "a request on MIDI channel " + std::to_string(r.askedOn) : "a request";
+    return "answers " + asked + " as channel " + std::to_string(r.answeredAs) +
+           ", and nothing on channel " + std::to_string(r.answeredAs) +
+           ": something on the line changes the channel of what it sends (a MIDI mapper, merger or thru box); "
+           "connect its MIDI Out straight to the computer's MIDI In";
+  }
   if (r.inquiry) {
     std::string found = std::string(formats::MemberName(r.inquiry->member)) + ", software " +
                         formats::VersionText(r.inquiry->major, r.inquiry->minor) + channel;
@@ -70,7 +81,8 @@ std::string Finding(const midi::ProbeResult& r) {
 std::vector<std::string> Advice(const midi::ProbeResult& r, const std::string& port) {
   std::vector<std::string> lines;
   if (!r.inquiry && !r.channel) return lines;
-  int channel = r.inquiry ? r.inquiry->channel + 1 : r.channel;
+  if (r.answeredAs) return lines;
+  int channel = r.channel ? r.channel : r.inquiry->channel + 1;
   uint8_t member = r.inquiry ? r.inquiry->member : formats::kMemberEsq1;
   if (config::settings.midiInterface != 1)
     lines.push_back("Set the MIDI interface in VDESQ.CNF to the MPU-401: vdconfig, item 1 (MIDI Interface).");
@@ -107,8 +119,9 @@ bool ProbePort(const std::string& port) {
   bool open = midi::MidiOpen();
   if (open) {
     searching = port;
+    searchShown = false;
     result = midi::ProbeSynthesizer(ShowChannel);
-    if (!result.inquiry) output->progress(result.channel ? " found\n" : " none\n");
+    if (searchShown) output->progress(result.channel ? " found\n" : " none\n");
   }
   midi::MpuRemove();
   mpu401::Unplug();

@@ -19,11 +19,64 @@ std::unique_ptr<midi_transport::Transport> MakeSim(std::string_view variant, std
   return std::make_unique<SimTransport>(setup, simChannel);
 }
 
+bool Number(std::string_view value, int low, int high, int& into) {
+  int n = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < low || n > high) return false;
+  into = n;
+  return true;
+}
+
+// The faults, as esqsim's switches name them: a count or a time after '=', or the bare name.
+struct FaultOption {
+  const char* name;
+  bool takesValue;
+  bool (*set)(Faults&, std::string_view);
+};
+constexpr int kMostCount = 1 << 30;
+constexpr int kMostMs = 3600000;
+constexpr FaultOption kFaultOptions[] = {
+    {"silent", false, [](Faults& f, std::string_view) { return f.silent = true; }},
+    {"wrong-channel", false, [](Faults& f, std::string_view) { return f.wrongChannel = true; }},
+    {"reject-sequences", false, [](Faults& f, std::string_view) { return f.rejectSequences = true; }},
+    {"no-free-sequence", false, [](Faults& f, std::string_view) { return f.noFreeSequence = true; }},
+    {"drop-every", true, [](Faults& f, std::string_view v) { return Number(v, 1, kMostCount, f.dropEvery); }},
+    {"garbage-every", true, [](Faults& f, std::string_view v) { return Number(v, 1, kMostCount, f.garbageEvery); }},
+    {"extra", true, [](Faults& f, std::string_view v) { return Number(v, 0, kMostCount, f.extraBytes); }},
+    {"stall-after", true,
+     [](Faults& f, std::string_view v) {
+       if (f.stallMs == 0) f.stallMs = 1000;
+       return Number(v, 0, kMostCount, f.stallAfter);
+     }},
+    {"stall-ms", true,
+     [](Faults& f, std::string_view v) {
+       int ms = 0;
+       if (!Number(v, 0, kMostMs, ms)) return false;
+       f.stallMs = static_cast<uint32_t>(ms);
+       return true;
+     }},
+    // Every answer begins this late: a pause before its first byte.
+    {"late", true,
+     [](Faults& f, std::string_view v) {
+       int ms = 0;
+       if (!Number(v, 0, kMostMs, ms)) return false;
+       f.stallAfter = 0;
+       f.stallMs = static_cast<uint32_t>(ms);
+       return true;
+     }},
+};
+
+const FaultOption* FaultNamed(std::string_view name) {
+  for (const auto& o : kFaultOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
 bool SimOption(std::string_view name, std::string_view value, Setup& setup) {
+  if (const FaultOption* fault = FaultNamed(name)) return fault->takesValue && fault->set(setup.faults, value);
   if (name == "channel") {
     int channel = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), channel);
-    if (ec != std::errc() || end != value.data() + value.size() || channel < 1 || channel > 16) return false;
+    if (!Number(value, 1, 16, channel)) return false;
     setup.channel = channel - 1;
     return true;
   }
@@ -36,9 +89,15 @@ bool SimOption(std::string_view name, std::string_view value, Setup& setup) {
   return false;
 }
 
+Setup ModelSetup(Model model) {
+  Setup setup;
+  setup.model = model;
+  return setup;
+}
+
 }  // namespace
 
-SimTransport::SimTransport(Model model, uint8_t channel) : SimTransport(Setup{.model = model}, channel) {}
+SimTransport::SimTransport(Model model, uint8_t channel) : SimTransport(ModelSetup(model), channel) {}
 
 SimTransport::SimTransport(const Setup& setup, uint8_t channel)
     : esq_(std::make_unique<VirtualEsq>()), alive_(std::make_shared<bool>(true)) {
@@ -111,13 +170,21 @@ bool ParseSimVariant(std::string_view variant, Setup& setup, std::string& error)
     std::string_view option = rest.substr(0, rest.find(','));
     rest = option.size() < rest.size() ? rest.substr(option.size() + 1) : "";
     std::size_t equals = option.find('=');
+    const FaultOption* flag = FaultNamed(option);
+    if (flag && !flag->takesValue) {
+      flag->set(setup.faults, {});
+      continue;
+    }
     if (equals == std::string_view::npos ||
         !SimOption(option.substr(0, equals), option.substr(equals + 1), setup)) {
       std::string_view name = option.substr(0, equals);
+      const FaultOption* fault = FaultNamed(name);
       bool known = equals != std::string_view::npos &&
-                   (name == "channel" || name == "software" || name == "sysex" || name == "page");
+                   ((fault && fault->takesValue) || name == "channel" || name == "software" || name == "sysex" ||
+                    name == "page");
       error = std::string("VDESQ_MIDI: ") + (known ? "no such value: \"" : "unknown option \"") + std::string(option) +
-              "\" (the virtual synthesizer takes channel=1-16, software=3.50, sysex=on|off, page=programs|other).";
+              "\" (the virtual synthesizer takes channel=1-16, software=3.50, sysex=on|off, page=programs|other, "
+              "and the faults of esqsim's switches: late=MS, garbage-every=N, drop-every=N, wrong-channel ...).";
       return false;
     }
   }

@@ -420,6 +420,7 @@ void Init(VirtualEsq& esq, const Setup& setup, uint8_t channel) {
   Init(esq, setup.model, setup.channel >= 0 ? static_cast<uint8_t>(setup.channel) : channel);
   if (setup.software) esq.software = setup.software;
   esq.sysexOn = setup.sysexOn;
+  esq.faults = setup.faults;
   if (setup.otherPage) esq.panel = Panel::kOther;
 }
 

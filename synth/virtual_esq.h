@@ -146,6 +146,7 @@ struct Setup {
   uint16_t software = 0;  // 0: the model's own
   bool sysexOn = true;
   bool otherPage = false;
+  Faults faults;
 };
 // Init with the set-up; `channel` (0-15) unless the set-up names one.
 void Init(VirtualEsq& esq, const Setup& setup, uint8_t channel);

@@ -63,6 +63,7 @@ constexpr const char* kHelp =
     "  --silent             answer nothing\n"
     "  --stall-after N      pause after N bytes of an answer ...\n"
     "  --stall-ms MS        ... for MS milliseconds (default 1000)\n"
+    "  --late MS            begin every answer MS milliseconds late (--stall-after 0)\n"
     "  --drop-every N       leave out every N-th byte\n"
     "  --garbage-every N    replace every N-th byte with a wrong one\n"
     "  --extra N            send N bytes of noise after each answer\n"
@@ -106,6 +107,14 @@ constexpr OptionRule kRules[] = {
      [](Options& o, std::string_view v) {
        int ms = 0;
        if (!ParseNumber(v, 0, 3600000, ms)) return false;
+       o.faults.stallMs = static_cast<uint32_t>(ms);
+       return true;
+     }},
+    {"--late", true,
+     [](Options& o, std::string_view v) {
+       int ms = 0;
+       if (!ParseNumber(v, 0, 3600000, ms)) return false;
+       o.faults.stallAfter = 0;
        o.faults.stallMs = static_cast<uint32_t>(ms);
        return true;
      }},

@@ -3,7 +3,8 @@
 # synthesizer as it is set up, the advice, the channel search on standard error and the exit
 # status; in parts that run side by side: a synthesizer that answers (PART answers), one that
 # answers nothing, which takes every wait to its end (PART silent), and one whose answers arrive
-# damaged, a byte in seven wrong (PART garbled) or one in nine missing (PART dropped).
+# damaged, a byte in seven wrong (PART garbled) or one in nine missing (PART dropped). Answers
+# that begin late are found on the synthesizer's own channel (PART answers).
 # Usage: probe_test.sh VDESQ ESQSIM PART.
 set -u
 vdesq=$1
@@ -55,6 +56,16 @@ probe --software 2.2 --channel 4
 echo "$out" | grep -q "ESQ-1, software before 3.0 (no answer to the device inquiry), MIDI channel 4, SysEx on" ||
   fail "the old ESQ-1's line: $out"
 echo "$err" | grep -q "asking for a program on channel 1 2 3 4 found$" || fail "the channel search: $err"
+
+# Answers that begin late are found on the synthesizer's own channel, never the next one asked.
+probe --software 2.2 --late 1000
+[ $status -eq 0 ] || fail "a late old ESQ-1: exit status $status"
+echo "$out" | grep -q "ESQ-1, software before 3.0 (no answer to the device inquiry), MIDI channel 1, SysEx on" ||
+  fail "the late old ESQ-1's line: $out"
+probe --late 500
+[ $status -eq 0 ] || fail "a late ESQ-1: exit status $status"
+[ "$(head -n 1 "$work/out")" = "unix:$socket  ESQ-1, software 3.50, MIDI channel 1, SysEx on: programs can be received" ] ||
+  fail "the late ESQ-1's line: $out"
 
 elif [ "$part" = garbled ] || [ "$part" = dropped ]; then
 if [ "$part" = garbled ]; then probe --garbage-every 7; else probe --drop-every 9; fi

@@ -64,7 +64,7 @@ const Bytes kInquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
 
 std::vector<uint64_t> progressAt;  // clock time at each channel of the search
 std::vector<int> progressChannels;
-void Progress(int channel) {
+void Progress(int channel, int) {
   progressAt.push_back(machine::Now());
   progressChannels.push_back(channel);
 }
@@ -93,11 +93,13 @@ class Probe : public ::testing::Test {
     took = machine::Now() - started;
     return r;
   }
-  midi::ProbeResult RunSim(const char* variant) {
+  midi::ProbeResult RunSim(const char* variant, const synth::Faults& faults = {}) {
     synth::Setup setup;
     std::string error;
     EXPECT_TRUE(synth::ParseSimVariant(variant, setup, error)) << error;
-    return Run(std::make_unique<synth::SimTransport>(setup, 0));
+    auto sim = std::make_unique<synth::SimTransport>(setup, 0);
+    sim->esq().faults = faults;
+    return Run(std::move(sim));
   }
   uint64_t started = 0, took = 0;
 };
@@ -107,6 +109,7 @@ std::string Found(const midi::ProbeResult& r) {
                                   formats::VersionText(r.inquiry->major, r.inquiry->minor) + " on " +
                                   std::to_string(r.inquiry->channel + 1)
                             : "no inquiry answer";
+  if (r.answeredAs) s += ", answered as " + std::to_string(r.answeredAs) + " when " + std::to_string(r.askedOn) + " was asked";
   return s + ", program on " + std::to_string(r.channel) + (r.echoed ? ", echoed" : "") + (r.heard ? ", heard" : "") +
          (r.damaged ? ", damaged" : "");
 }
@@ -115,23 +118,62 @@ TEST_F(Probe, TheVirtualSynthesizerInEachSetUp) {
   struct Case {
     const char* variant;
     const char* found;
-    int searched;  // channels asked in turn
+    int searched;  // channels asked in turn after the one the inquiry answer named
+    int last;      // the last of them
   } cases[] = {
-      {"esq1", "ESQ-1 3.50 on 1, program on 1", 0},
-      {"esqm,channel=9", "ESQ-M 3.50 on 9, program on 9", 0},
-      {"sq80,software=1.6", "SQ-80 1.60 on 1, program on 1", 0},
-      {"esq1,sysex=off,channel=4", "ESQ-1 3.50 on 4, program on 0", 0},
-      {"esq1,page=other", "ESQ-1 3.50 on 1, program on 1", 0},
-      {"esq1,software=2.2,channel=7", "no inquiry answer, program on 7", 7},
-      {"esq1,software=2.2,sysex=off", "no inquiry answer, program on 0", 16},
+      {"esq1", "ESQ-1 3.50 on 1, program on 1", 0, 0},
+      {"esqm,channel=9", "ESQ-M 3.50 on 9, program on 9", 0, 0},
+      {"sq80,software=1.6", "SQ-80 1.60 on 1, program on 1", 0, 0},
+      {"esq1,sysex=off,channel=4", "ESQ-1 3.50 on 4, program on 0", 15, 16},
+      {"esq1,page=other", "ESQ-1 3.50 on 1, program on 1", 0, 0},
+      {"esq1,software=2.2,channel=7", "no inquiry answer, program on 7", 7, 7},
+      {"esq1,software=2.2,sysex=off", "no inquiry answer, program on 0", 16, 16},
   };
   for (const Case& c : cases) {
     SetUp();
     EXPECT_EQ(Found(RunSim(c.variant)), c.found) << c.variant;
     EXPECT_EQ(progressChannels.size(), static_cast<std::size_t>(c.searched)) << c.variant;
     if (!progressChannels.empty()) {
-      EXPECT_EQ(progressChannels.back(), c.searched) << c.variant;
+      EXPECT_EQ(progressChannels.back(), c.last) << c.variant;
     }
+    TearDown();
+  }
+}
+
+// A program answer counts for the channel it names, never for the one asked when it came: a
+// slow synthesizer is found on its own channel, and one that answers as another channel than it
+// hears is found on none.
+TEST_F(Probe, AnAnswerCountsOnlyForItsOwnChannel) {
+  auto late = [](uint32_t ms) {
+    synth::Faults f;
+    f.stallAfter = 0;  // the pause comes before the first byte of every answer
+    f.stallMs = ms;
+    return f;
+  };
+  synth::Faults wrong;
+  wrong.wrongChannel = true;
+  struct Case {
+    const char* variant;
+    synth::Faults faults;
+    const char* found;
+  } cases[] = {
+      {"esq1,software=2.2", late(300), "no inquiry answer, program on 1"},
+      {"esq1,software=2.2", late(500), "no inquiry answer, program on 1"},
+      {"esq1,software=2.2", late(1000), "no inquiry answer, program on 1"},
+      {"esq1,software=2.2,channel=6", late(1000), "no inquiry answer, program on 6"},
+      {"esq1,software=2.2,channel=16", late(1400), "no inquiry answer, program on 16"},
+      {"esq1", late(300), "ESQ-1 3.50 on 1, program on 1"},
+      {"esq1", late(1000), "ESQ-1 3.50 on 1, program on 1"},
+      {"sq80,channel=9", late(700), "SQ-80 1.80 on 9, program on 9"},
+      {"esq1,sysex=off", late(500), "ESQ-1 3.50 on 1, program on 0"},
+      {"esq1", wrong, "ESQ-1 3.50 on 2, answered as 2 when 1 was asked, program on 0"},
+      {"esq1,software=2.2,channel=5", wrong, "no inquiry answer, answered as 6 when 5 was asked, program on 0"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    midi::ProbeResult r = RunSim(c.variant, c.faults);
+    EXPECT_EQ(Found(r), c.found) << c.variant << " " << c.faults.stallMs;
+    EXPECT_LE(took, 8000000u) << c.variant;
     TearDown();
   }
 }
@@ -172,7 +214,7 @@ TEST_F(Probe, OnlyAWholeAnswerOfTheFamilyIsTakenForASynthesizer) {
       return m == kInquiry ? answer : Bytes{};  // it answers no program request
     }));
     EXPECT_EQ(Found(r), c.found) << c.what;
-    EXPECT_EQ(progressChannels.size(), r.inquiry ? 0u : 16u) << c.what;
+    EXPECT_EQ(progressChannels.size(), r.inquiry ? 15u : 16u) << c.what;
     TearDown();
   }
 }
@@ -205,9 +247,11 @@ TEST_F(Probe, NoStepWaitsLongerThanItsBound) {
     EXPECT_LE(progressAt[0] - started, midi::kInquiryWaitUs + rest + kSendSlackUs) << endless;
     EXPECT_GE(progressAt[0] - started, midi::kInquiryWaitUs) << endless;
     progressAt.push_back(started + took);
+    // Each channel has its wait; after the last, a slow answer has its time to come.
     for (std::size_t i = 1; i < progressAt.size(); ++i) {
-      EXPECT_LE(progressAt[i] - progressAt[i - 1], midi::kRequestWaitUs + rest + kSendSlackUs) << endless << i;
-      EXPECT_GE(progressAt[i] - progressAt[i - 1], midi::kRequestWaitUs) << endless << i;
+      uint64_t wait = i + 1 == progressAt.size() ? midi::kSlowAnswerWaitUs : midi::kRequestWaitUs;
+      EXPECT_LE(progressAt[i] - progressAt[i - 1], wait + rest + kSendSlackUs) << endless << i;
+      EXPECT_GE(progressAt[i] - progressAt[i - 1], wait) << endless << i;
     }
     TearDown();
   }

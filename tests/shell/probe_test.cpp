@@ -84,6 +84,17 @@ TEST_F(ProbeCommand, EachSetUpOfTheVirtualSynthesizer) {
        1},
       {"sim:esq1,page=other", "sim:esq1,page=other  ESQ-1, software 3.50, MIDI channel 1" + kFound + kPageNote, 0},
       {"sim:esq1,software=2.2,sysex=off", "sim:esq1,software=2.2,sysex=off" + kNoAnswer, 1},
+      // Answers that begin late are found on the synthesizer's own channel.
+      {"sim:esq1,software=2.2,late=1000",
+       "sim:esq1,software=2.2,late=1000  ESQ-1, software before 3.0 (no answer to the device inquiry), MIDI "
+       "channel 1" + kFound + kPageNote,
+       0},
+      {"sim:esq1,late=500", "sim:esq1,late=500  ESQ-1, software 3.50, MIDI channel 1" + kFound + kPageNote, 0},
+      {"sim:esq1,wrong-channel",
+       "sim:esq1,wrong-channel  answers a request on MIDI channel 1 as channel 2, and nothing on channel 2: "
+       "something on the line changes the channel of what it sends (a MIDI mapper, merger or thru box); connect "
+       "its MIDI Out straight to the computer's MIDI In\n",
+       1},
   };
   for (const Case& c : cases) {
     Reset();

@@ -586,6 +586,23 @@ TEST(VirtualEsqSetupTest, SetUpsAreReadFromTheirText) {
   ASSERT_TRUE(synth::ParseSimVariant("", setup, error));
   EXPECT_EQ(setup.model, Model::kEsq1);
   EXPECT_EQ(setup.channel, -1);
+  // The faults, named as esqsim's switches.
+  ASSERT_TRUE(synth::ParseSimVariant("esq1,late=500,garbage-every=100,drop-every=50,extra=3,wrong-channel,silent,"
+                                     "reject-sequences,no-free-sequence",
+                                     setup, error))
+      << error;
+  EXPECT_EQ(setup.faults.stallAfter, 0);
+  EXPECT_EQ(setup.faults.stallMs, 500u);
+  EXPECT_EQ(setup.faults.garbageEvery, 100);
+  EXPECT_EQ(setup.faults.dropEvery, 50);
+  EXPECT_EQ(setup.faults.extraBytes, 3);
+  EXPECT_TRUE(setup.faults.wrongChannel && setup.faults.silent && setup.faults.rejectSequences &&
+              setup.faults.noFreeSequence);
+  ASSERT_TRUE(synth::ParseSimVariant("esqm,stall-after=20", setup, error)) << error;
+  EXPECT_EQ(setup.faults.stallAfter, 20);
+  EXPECT_EQ(setup.faults.stallMs, 1000u) << "esqsim's default pause";
+  VirtualEsq esq = SetUpSynth("esq1,garbage-every=2");
+  EXPECT_EQ(esq.faults.garbageEvery, 2) << "the set-up's faults are the synthesizer's";
   // A known option's wrong value is told apart from an option there is not.
   const struct {
     const char* text;
@@ -600,7 +617,11 @@ TEST(VirtualEsqSetupTest, SetUpsAreReadFromTheirText) {
                {"esq1,software=3.", "VDESQ_MIDI: no such value"},
                {"esq1,sysex=maybe", "VDESQ_MIDI: no such value: \"sysex=maybe\""},
                {"esq1,page=edit", "VDESQ_MIDI: no such value: \"page=edit\""},
-               {"esq1,colour=red", "VDESQ_MIDI: unknown option \"colour=red\""}};
+               {"esq1,colour=red", "VDESQ_MIDI: unknown option \"colour=red\""},
+               {"esq1,late=soon", "VDESQ_MIDI: no such value: \"late=soon\""},
+               {"esq1,drop-every=0", "VDESQ_MIDI: no such value: \"drop-every=0\""},
+               {"esq1,drop-every", "VDESQ_MIDI: unknown option \"drop-every\""},
+               {"esq1,silent=yes", "VDESQ_MIDI: unknown option \"silent=yes\""}};
   for (const auto& w : wrong) {
     error.clear();
     EXPECT_FALSE(synth::ParseSimVariant(w.text, setup, error)) << w.text;
