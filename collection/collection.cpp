@@ -11,8 +11,6 @@
 
 namespace collection {
 
-using namespace formats;
-
 namespace {
 
 std::string CutShort(std::size_t got, std::size_t whole) {
@@ -20,13 +18,13 @@ std::string CutShort(std::size_t got, std::size_t whole) {
 }
 
 // Why a reader refused a file, in words for the listing of problems.
-std::string Refusal(const BankFormat& format, ReadResult read, std::size_t size) {
+std::string Refusal(const formats::BankFormat& format, formats::ReadResult read, std::size_t size) {
   switch (read.verdict) {
-    case Verdict::kIsSequence:
+    case formats::Verdict::kIsSequence:
       return "a sequence, not a bank";
-    case Verdict::kTooLong:
+    case formats::Verdict::kTooLong:
       return "longer than " + std::string(format.what) + " can be (" + std::to_string(read.position) + " bytes)";
-    case Verdict::kNotProperFormat:
+    case formats::Verdict::kNotProperFormat:
       if (format.least == 0) return "no ESQ-1 bank in its dumps (one whole all-programs dump, or 1 to 40 single programs)";
       if (read.position >= size) return CutShort(size, format.least);
       return "not " + std::string(format.what) + ": byte " + std::to_string(read.position) + " is wrong";
@@ -36,8 +34,8 @@ std::string Refusal(const BankFormat& format, ReadResult read, std::size_t size)
 }
 
 // The shown name's characters, one code point each, letters in upper case.
-std::u32string NameCharacters(const Patch& patch) {
-  toolbox::Str<6> name = PatchName(patch);
+std::u32string NameCharacters(const formats::Patch& patch) {
+  toolbox::Str<6> name = formats::PatchName(patch);
   std::u32string chars;
   for (std::size_t i = 0; i < name.size(); ++i) {
     uint8_t code = name.byte(i);
@@ -108,12 +106,12 @@ bool MaskMatches(const std::u32string& mask, const std::u32string& name) {
   return can[name.size()];
 }
 
-bool IsEmptySound(const Patch& patch) {
-  return std::all_of(patch.bytes + patchNameSize, patch.bytes + patchSize, [](uint8_t b) { return b == 0; });
+bool IsEmptySound(const formats::Patch& patch) {
+  return std::all_of(patch.bytes + formats::patchNameSize, patch.bytes + formats::patchSize, [](uint8_t b) { return b == 0; });
 }
 
-std::string_view Sound(const Patch& patch) {
-  return std::string_view(reinterpret_cast<const char*>(patch.bytes) + patchNameSize, patchSize - patchNameSize);
+std::string_view Sound(const formats::Patch& patch) {
+  return std::string_view(reinterpret_cast<const char*>(patch.bytes) + formats::patchNameSize, formats::patchSize - formats::patchNameSize);
 }
 
 // Groups of two or more, largest first, else by their first member.
@@ -125,9 +123,9 @@ std::vector<Group> Ordered(std::vector<Group> groups) {
 
 }  // namespace
 
-bool IsBankFileName(std::string_view name) { return BankFormatOfName(name) != nullptr; }
+bool IsBankFileName(std::string_view name) { return formats::BankFormatOfName(name) != nullptr; }
 
-std::size_t ReadLimit() { return BankReadSize(); }
+std::size_t ReadLimit() { return formats::BankReadSize(); }
 
 bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank& bank, std::string& reason) {
   bank = FileBank{};
@@ -135,15 +133,15 @@ bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank
     reason = "empty";
     return false;
   }
-  const BankFormat& format = BankFormatOf(name, bytes);
-  BankImage image;
-  ReadResult read = format.read(bytes.first(std::min(bytes.size(), format.readSize)), image);
+  const formats::BankFormat& format = formats::BankFormatOf(name, bytes);
+  formats::BankImage image;
+  formats::ReadResult read = format.read(bytes.first(std::min(bytes.size(), format.readSize)), image);
   if (!read.ok()) {
     reason = Refusal(format, read, bytes.size());
     return false;
   }
   bank.count = image.count;
-  for (std::size_t p = 0; p < image.count; ++p) std::memcpy(bank.patches[p].bytes, image.patches.data() + p * patchSize, patchSize);
+  for (std::size_t p = 0; p < image.count; ++p) std::memcpy(bank.patches[p].bytes, image.patches.data() + p * formats::patchSize, formats::patchSize);
   return true;
 }
 
@@ -169,7 +167,7 @@ Collection Gather(std::span<const std::string> paths, std::vector<std::string>& 
   return found;
 }
 
-bool NameMatches(std::string_view pattern, const Patch& patch) {
+bool NameMatches(std::string_view pattern, const formats::Patch& patch) {
   std::u32string name = NameCharacters(patch);
   std::u32string mask = PatternCharacters(pattern);
   if (mask.find_first_of(U"*?") == std::u32string::npos) return name.find(mask) != std::u32string::npos;
@@ -177,8 +175,8 @@ bool NameMatches(std::string_view pattern, const Patch& patch) {
   return MaskMatches(mask, name);
 }
 
-std::string ShownName(const Patch& patch) {
-  toolbox::Str<6> name = PatchName(patch);
+std::string ShownName(const formats::Patch& patch) {
+  toolbox::Str<6> name = formats::PatchName(patch);
   std::string shown;
   for (std::size_t i = 0; i < name.size(); ++i) shown += cp437::Glyph(name.byte(i));
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
@@ -231,7 +229,7 @@ std::vector<Group> SoundGroups(const Collection& found) {
   std::vector<Group> groups;
   std::unordered_map<std::string_view, std::size_t> bySound;
   for (std::size_t i = 0; i < found.patches.size(); ++i) {
-    const Patch& patch = found.patches[i].patch;
+    const formats::Patch& patch = found.patches[i].patch;
     if (IsEmptySound(patch)) continue;
     auto [at, fresh] = bySound.try_emplace(Sound(patch), groups.size());
     if (fresh) groups.emplace_back();
@@ -245,7 +243,7 @@ std::vector<Group> NameGroups(const Collection& found) {
   std::vector<bool> sounds;  // whether a group holds more than one sound
   std::unordered_map<std::string, std::size_t> byName;
   for (std::size_t i = 0; i < found.patches.size(); ++i) {
-    const Patch& patch = found.patches[i].patch;
+    const formats::Patch& patch = found.patches[i].patch;
     if (IsEmptySound(patch)) continue;
     auto [at, fresh] = byName.try_emplace(ShownName(patch), groups.size());
     if (fresh) {

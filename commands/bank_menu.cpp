@@ -36,8 +36,7 @@ std::string_view NameBytes(const formats::Patch& p) {
 }
 
 void EditComment(library::Bank& bank) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Comment: ");
+  ui::ClearAndWrite(" Comment: ");
   toolbox::Str<kEditedCommentLength> text(bank.comment.view().substr(0, kEditedCommentLength));
   toolbox::TrimRight(text);
   if (!ui::EditLine(text, true, ui::colours.menuNormal, kEditedCommentLength)) return;
@@ -48,8 +47,7 @@ void EditComment(library::Bank& bank) {
 }
 
 void EditPatchName(library::Bank& bank) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Which patch name do you wish to edit [1-40]? ");
+  ui::ClearAndWrite(" Which patch name do you wish to edit [1-40]? ");
   toolbox::Str<2> number;
   if (!ui::EditLine(number, true, ui::colours.menuNormal, 2) || number.empty()) return;
   int n = 0;
@@ -59,8 +57,7 @@ void EditPatchName(library::Bank& bank) {
   }
   if (n < 1 || n > library::kPatchesPerBank) return;
   formats::Patch& patch = bank.patches[n - 1];
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" New patch name: ");
+  ui::ClearAndWrite(" New patch name: ");
   toolbox::Str<6> name = formats::PatchName(patch);
   toolbox::TrimRight(name);
   if (!ui::EditLine(name, true, ui::colours.menuNormal, 6)) return;
@@ -74,8 +71,7 @@ library::Bank& ActiveBank() { return *library::BankAt(library::banks.activeBank)
 
 // The active bank's patches in order of their names, the bank shown changed.
 void SortActiveBank(bool descending) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Sorting...");
+  ui::ClearAndWrite(" Sorting...");
   SortPatches(ActiveBank(), descending);
   ActiveBank().saved = 0;
   library::ShowBank(library::banks.activeBank);

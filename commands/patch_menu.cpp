@@ -26,12 +26,6 @@ namespace {
 library::Bank* Active() { return library::BankAt(library::banks.activeBank); }
 formats::Patch& Current() { return Active()->patches[Active()->currentPatch - 1]; }
 
-// A prompt on the cleared status rows, the cursor after it.
-void Prompt(std::string_view text) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(text);
-}
-
 // "A7", "B12": the letter and the number without leading blanks.
 toolbox::Str<4> PatchPlace(library::BankLetter letter, uint8_t patch) {
   toolbox::Str<4> place;
@@ -75,19 +69,19 @@ void PatchAudition() {
   toolbox::Str80 text = " Auditioning ";
   text += formats::PatchName(Current());
   text += "...";
-  Prompt(text);
+  ui::ClearAndWrite(text);
   library::AuditionPatch(Current());
 }
 
 void PatchListen() {
-  Prompt(" Listening to patch.  Press any key to return...");
+  ui::ClearAndWrite(" Listening to patch.  Press any key to return...");
   library::ListenPatch(Current());
 }
 
 void PatchCopy() {
   library::BankLetter source = library::banks.activeBank;
   uint8_t sourcePatch = Active()->currentPatch;
-  Prompt(" Choose destination patch... ");
+  ui::ClearAndWrite(" Choose destination patch... ");
   if (SelectPatch() != ui::kEnter) return;
   library::BankLetter destination = library::banks.activeBank;
   uint8_t destinationPatch = Active()->currentPatch;
@@ -119,7 +113,7 @@ void PatchKill() {
 void PatchName() {
   toolbox::Str<formats::patchNameSize> text = formats::PatchName(Current());
   toolbox::TrimRight(text);
-  Prompt(" New patch name: ");
+  ui::ClearAndWrite(" New patch name: ");
   if (!ui::EditLine(text, true, ui::colours.menuNormal, formats::patchNameSize)) return;
   toolbox::UpperCase(text);
   toolbox::PadRight(text, formats::patchNameSize);

@@ -189,8 +189,7 @@ toolbox::Str80 CountNotice(const SequenceDump& dump) {
 
 void ReceiveSequences(uint8_t number, std::string_view name) {
   bool all = number == 0;
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Receiving sequence...");
+  ui::ClearAndWrite(" Receiving sequence...");
   library::ShowWaiting(kSequenceWaitingColumn);
   ui::SetColour(ui::colours.status);
   console::GotoXY(24, 1);
@@ -259,8 +258,7 @@ void TransmitSequences(std::string_view name) {
     return;
   }
 
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Transmitting sequence...  Hit [ESC] to abort...");
+  ui::ClearAndWrite(" Transmitting sequence...  Hit [ESC] to abort...");
   midi::MidiPrepare();
   library::ClearEscape();
   midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
@@ -290,8 +288,7 @@ void TransmitSequences(std::string_view name) {
 void SequenceReceiveCommand(bool allSequences) {
   uint8_t number = 0;
   if (!allSequences) {
-    ui::ClearTopLines(ui::colours.status);
-    console::Write(" Sequence number to receive [1-60]? ");
+    ui::ClearAndWrite(" Sequence number to receive [1-60]? ");
     int16_t n = ui::EditNumber(0);
     if (n < 1 || n > 60) return;
     number = static_cast<uint8_t>(n);

@@ -200,10 +200,6 @@ void DrawValue(int n, uint8_t attr) {
   toolbox::PutString(cell.column, cell.row, formats::FormatParam(patchEditor.params, n).view(), attr);
 }
 
-void Beep() {
-  if (!config::settings.quiet) console::Write("\a");
-}
-
 // The value as the parameter's byte holds it, if it fits one.
 bool Store(int n, long value) {
   if (value < -128 || value > 127) return false;
@@ -293,7 +289,7 @@ void TypedValue(int n) {
     if (Store(n, value) && formats::ParamValid(patchEditor.params, n)) {
       patchEditor.editorModified = true;
     } else {
-      Beep();
+      ui::Beep();
       patchEditor.params[n] = old;
     }
   }

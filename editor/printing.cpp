@@ -129,11 +129,6 @@ void Report(std::string_view what, std::string_view destination, std::string_vie
   ui::ShowError(message, reason);
 }
 
-void WriteStatus(std::string_view text) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(text);
-}
-
 // "1", "2" or "File" with the command's help lines; 0, 1, 2 or 'F'.
 uint8_t ChooseDestination(const std::string_view* helps) {
   const ui::MenuItem rows[3] = {{"1", helps[0]}, {"2", helps[1]}, {"File", helps[2]}};
@@ -143,7 +138,7 @@ uint8_t ChooseDestination(const std::string_view* helps) {
 
 // The file to print to, asked on the top lines; empty when the user did not go on.
 toolbox::Str70 AskPrintFile(std::string_view prompt) {
-  WriteStatus(prompt);
+  ui::ClearAndWrite(prompt);
   toolbox::Str70 name;
   if (!ui::EditLine(name, true, ui::colours.menuNormal, 68) || name.empty()) return {};
   if (toolbox::FileExists(name)) {
@@ -156,13 +151,13 @@ toolbox::Str70 AskPrintFile(std::string_view prompt) {
 // Printer output: a key to start (ESC prints nothing), the page, then the offer of a form feed.
 template <typename PrintIt>
 void PrintOnPrinter(uint8_t port, std::string_view startPrompt, PrintIt print) {
-  WriteStatus(startPrompt);
+  ui::ClearAndWrite(startPrompt);
   uint16_t scan = ui::kCursorNormal;
   uint8_t ch = 0;
   ui::GetKey(scan, ch);
   if (ui::abortRequested) return;
   if (ch != ui::kEsc) print(port == 1 ? "LPT1" : "LPT2");
-  WriteStatus(" Hit [ENTER] to return to VD, [F] for a form feed...");
+  ui::ClearAndWrite(" Hit [ENTER] to return to VD, [F] for a form feed...");
   for (;;) {
     scan = ui::kCursorNormal;
     ui::GetKey(scan, ch);

@@ -93,8 +93,7 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName) {
   Bank* bank = BankAt(letter);
   if (!bank) return false;
   toolbox::Str70 name(fileName);
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(toolbox::ShortenPathToFit(" Loading " + name.str() + "...", 78));  // on its row
+  ui::ClearAndWrite(toolbox::ShortenPathToFit(" Loading " + name.str() + "...", 78));  // on its row
 
   static uint8_t buffer[formats::kBankLoadReadSize];
   uint16_t handle = 0, got = 0;

@@ -20,5 +20,8 @@ std::vector<uint8_t> BankFileImage(const Bank& bank);
 // Writes the bank to its fileName; true when the file is in place. A failed save leaves any
 // old file as it was, says "Error writing <name>..." and leaves the bank marked unsaved.
 bool SaveBankFile(BankLetter letter);
+// Asks for the file name as Bank Save does, starting from the bank's own, and saves; true only
+// when the bank was saved. Bank Save, and the save a closing bank is offered (OfferSave).
+bool AskAndSaveBank(BankLetter letter);
 
 }  // namespace library

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "library/bank_windows.h"
+#include "library/bankfile.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/heap.h"
 #include "ui/colours.h"
@@ -97,7 +98,7 @@ bool OfferSave(BankLetter letter) {
   question += letter;
   question += "] has not been saved! Save it?";
   switch (ui::AskYesNo(question)) {
-    case 'Y': return banks.saveBank(letter);
+    case 'Y': return banks.saveBank ? banks.saveBank(letter) : AskAndSaveBank(letter);
     case 'N': return true;
     default: return false;
   }

@@ -28,16 +28,14 @@ struct Bank {
   formats::Patch patches[kPatchesPerBank];
 };
 
-// Asks for the file name as Bank Save does, starting from the bank's own, and saves; true only
-// when the bank was saved (bankfile.cpp). OfferSave's save step.
-bool AskAndSaveBank(BankLetter letter);
+// OfferSave's save step: true only when the bank was saved.
 using SaveBankStep = bool (*)(BankLetter letter);
 
 struct BankLibrary {
   std::array<Bank*, kBankLetters> BankTable{};  // the only owner of the bank records
   BankLetter activeBank = 0;
   uint8_t bankCount = 0;
-  SaveBankStep saveBank = AskAndSaveBank;  // a test may put another step in
+  SaveBankStep saveBank = nullptr;  // a test may put another step in; none: AskAndSaveBank
 };
 extern BankLibrary banks;
 

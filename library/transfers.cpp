@@ -23,11 +23,6 @@ constexpr uint8_t kBlink = 0x80;
 // Set by EscapeTyped when the user asked a transfer to stop.
 bool escapeTyped = false;
 
-void StartMessage(std::string_view text) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(text);
-}
-
 }  // namespace
 
 bool EscapeTyped() {
@@ -96,7 +91,7 @@ void AuditionPatch(const formats::Patch& patch) {
 }
 
 bool ReceivePatch(formats::Patch& buffer) {
-  StartMessage(" Receiving patch...");
+  ui::ClearAndWrite(" Receiving patch...");
   ShowWaiting(kWaitingColumn);
   midi::MidiPrepare();
   midi::SendRequest(formats::kSingleProgramRequest);
@@ -146,7 +141,7 @@ void ReceiveBank(BankLetter letter) {
   toolbox::Str80 text = " Receiving to bank [";
   text += letter;
   text += "]. Hit [ESC] to abort...";
-  StartMessage(text);
+  ui::ClearAndWrite(text);
   ShowWaiting(kWaitingColumn);
   midi::MidiPrepare();
   midi::SendKeyCodes(midi::KeyCodeUse::kPrograms);
@@ -158,7 +153,7 @@ void ReceiveBank(BankLetter letter) {
   bank->saved = 0;
   SwitchActiveWindow(banks.activeBank, letter);
   // The new window drew the bank letters over row 1: the message stands again.
-  StartMessage(text);
+  ui::ClearAndWrite(text);
   ShowWaiting(kWaitingColumn);
 
   DrawPatchName(letter, 1, ui::colours.bankText);

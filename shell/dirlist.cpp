@@ -152,8 +152,7 @@ void DirectoryCommand() {
   toolbox::Str70 mask = config::CurrentDirectoryName();
   toolbox::AddBackslash(mask);
   mask += "*.*";
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Directory: ");
+  ui::ClearAndWrite(" Directory: ");
   if (ui::EditLine(mask, true, ui::colours.menuNormal, 69)) ListDirectory(mask);
 }
 

@@ -4,6 +4,7 @@
 #include "library/banks.h"
 #include "platform/machine/console.h"
 #include "shell/menus.h"
+#include "toolbox/textutil.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/macros.h"
@@ -13,8 +14,6 @@ namespace shell {
 namespace {
 
 constexpr uint8_t kCtrlR = 18;
-
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // Runs a main menu command; the key that comes back ends the cycle when it is 0, D or Q.
 uint8_t DispatchMain(uint8_t key) {
@@ -58,7 +57,7 @@ void MainLoop() {
       console::GotoXY(1, 2);
       scan = ui::kCursorNormal;
       ui::GetKey(scan, ch);
-      ch = Upper(ch);
+      ch = toolbox::UpperChar(ch);
     }
     key = ch;
     if (ch == ui::kCtrlE) {

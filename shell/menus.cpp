@@ -13,6 +13,7 @@
 #include "shell/midioptions.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "toolbox/textutil.h"
 #include "ui/colours.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -27,7 +28,6 @@ constexpr uint8_t kSynthEsqM = 1;
 
 bool quitChosen = false;
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // A menu shown until ESC (or abortRequested, when it counts), each choice's action run.
 void MenuLoop(const MenuDef& menu, uint16_t selection, bool endOnAbort) {
@@ -179,7 +179,7 @@ uint8_t RunMenu(const MenuDef& menu, uint16_t& selection) {
 
 bool RunMainCommand(uint8_t key) {
   for (const ui::MenuItem& row : kMainRows) {
-    if (!row.text.empty() && Upper(static_cast<uint8_t>(row.text[0])) == key) {
+    if (!row.text.empty() && toolbox::UpperChar(static_cast<uint8_t>(row.text[0])) == key) {
       row.action();
       return true;
     }

@@ -14,8 +14,7 @@ namespace {
 
 // The prompt on row 1 and a number from 1 to `highest`; 0 for anything else.
 uint16_t AskNumber(std::string_view prompt, int16_t highest) {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(prompt);
+  ui::ClearAndWrite(prompt);
   int16_t n = ui::EditNumber(0);
   return n >= 1 && n <= highest ? static_cast<uint16_t>(n) : 0;
 }

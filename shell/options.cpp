@@ -71,8 +71,7 @@ void ChooseDisplayMode(uint8_t mode) {
 void EditDirectory(uint8_t key) {
   for (const DirectoryItem& item : kDirectories) {
     if (item.key != key) continue;
-    ui::ClearTopLines(ui::colours.status);
-    console::Write(item.prompt);
+    ui::ClearAndWrite(item.prompt);
     toolbox::Str70 text = config::settings.*item.directory;
     if (ui::EditLine(text, true, ui::colours.menuNormal, item.maxLength)) {
       toolbox::AddBackslash(text);  // trims as well
@@ -94,8 +93,7 @@ void ChooseSynthesizer(uint16_t item) {
 }
 
 void ChangeMidiChannel() {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Change to which channel [1-16]? ");
+  ui::ClearAndWrite(" Change to which channel [1-16]? ");
   int16_t channel = ui::EditNumber(static_cast<int16_t>(config::settings.midiChannel));
   if (channel >= 1 && channel <= 16) config::settings.midiChannel = static_cast<uint16_t>(channel);
 }

@@ -181,8 +181,7 @@ void StartServices() {
 }
 
 bool CloseBanks() {
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Closing banks....");
+  ui::ClearAndWrite(" Closing banks....");
   bool cancelled = false;
   for (library::BankLetter letter = 'A'; letter <= 'Z' && !cancelled; ++letter) {
     if (!library::BankAt(letter)) continue;
@@ -201,8 +200,7 @@ bool CloseBanks() {
     }
     return false;
   }
-  ui::ClearTopLines(ui::colours.status);
-  console::Write(" Banks closed.");
+  ui::ClearAndWrite(" Banks closed.");
   return true;
 }
 

@@ -36,7 +36,7 @@ void PadRight(StrRef s, std::size_t n) {
 
 void UpperCase(StrRef s) {
   for (std::size_t i = 0; i < *s.len; ++i)
-    if (s.ch[i] >= 'a' && s.ch[i] <= 'z') s.ch[i] = static_cast<char>(s.ch[i] - 'a' + 'A');
+    s.ch[i] = static_cast<char>(UpperChar(static_cast<uint8_t>(s.ch[i])));
 }
 
 int CompareText(std::string_view a, std::string_view b) {

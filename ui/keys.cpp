@@ -121,6 +121,15 @@ void ClearTopLines(uint8_t colour) {
   console::GotoXY(1, 1);
 }
 
+void Beep() {
+  if (!config::settings.quiet) console::Write("\a");
+}
+
+void ClearAndWrite(std::string_view text) {
+  ClearTopLines(colours.status);
+  console::Write(text);
+}
+
 namespace {
 
 constexpr std::string_view kHitAnyKey = " Hit any key to continue...";
@@ -164,7 +173,7 @@ void ShowFileError(std::string_view before, std::string_view name, std::string_v
 }
 
 void ShowError(std::string_view message, std::string_view reason) {
-  if (!config::settings.quiet) console::Write("\a");
+  Beep();
   ClearTopLines(colours.error);
   std::string text(message), why(reason);
   if (macroState.playing) {

@@ -77,6 +77,11 @@ void ShowFileError(std::string_view before, std::string_view name, std::string_v
                    std::string_view reason = {});
 // Output area columns 1-79 of rows 1-25; rows 1 and 2 cleared in the colour; cursor at 1, 1.
 void ClearTopLines(uint8_t colour);
+// The bell, unless the settings ask for quiet.
+void Beep();
+// A message or prompt on the cleared top lines: rows 1 and 2 cleared in the status colour,
+// `text` from column 1 of row 1 and the cursor after it.
+void ClearAndWrite(std::string_view text);
 // The idle status display on rows 1 and 2.
 void DrawStatusLines();
 // Row 1 from column 29: the bank letters and the active bank with its current patch.

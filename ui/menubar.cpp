@@ -4,6 +4,7 @@
 
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/macros.h"
@@ -15,10 +16,9 @@ namespace {
 std::string_view Item(MenuRows items, uint16_t i) { return items[i - 1].text.substr(0, kMenuTextLength); }
 uint16_t ItemWidth(MenuRows items, uint16_t i) { return MenuItemWidth(items[i - 1]); }
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 uint8_t KeyLetter(MenuRows items, uint16_t i) {
   std::string_view text = Item(items, i);
-  return text.empty() ? 0 : Upper(static_cast<uint8_t>(text[0]));
+  return text.empty() ? 0 : toolbox::UpperChar(static_cast<uint8_t>(text[0]));
 }
 
 struct Bar {
@@ -138,7 +138,7 @@ uint8_t MenuBar(uint16_t& selection, MenuRows items, const MenuLook& look) {
       result = 0;
       done = true;
     } else {
-      uint8_t key = Upper(ch);
+      uint8_t key = toolbox::UpperChar(ch);
       for (uint16_t i = 1; i <= count; ++i) {
         if (KeyLetter(items, i) == key) {
           result = key;
