@@ -2,8 +2,10 @@
 #include "platform/dos/exec.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +43,74 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
+// The signals that end the program (a hang-up, or a request to end), and what handled them
+// before the run. While a program runs they are taken here first: the program is hung up
+// too and the wait for it ends at once, so that the caller keeps what would be lost.
+constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int kStopCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
+struct Running {
+  volatile sig_atomic_t child = 0;    // the program's process
+  volatile sig_atomic_t stopped = 0;  // a stop signal came while it ran
+  struct sigaction previous[kStopCount] = {};
+};
+Running running;
+
+// Async-signal-safe.
+void OnStopWhileRunning(int sig, siginfo_t* info, void* context) {
+  int saved = errno;
+  // Ctrl-C and Ctrl-\ typed on the terminal, which is the program's now, are the program's.
+  bool typed = info && info->si_code == SI_KERNEL;
+  if ((sig == SIGINT || sig == SIGQUIT) && typed) return;
+  running.stopped = sig;
+  // The program, and the job it runs in the terminal's foreground, are hung up as the terminal
+  // would hang them up.
+  if (running.child > 0) {
+    ::kill(running.child, SIGHUP);
+    ::kill(running.child, SIGCONT);
+  }
+  pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  if (foreground > 0 && foreground != ::getpgrp()) {
+    ::kill(-foreground, SIGHUP);
+    ::kill(-foreground, SIGCONT);
+  }
+  int i = 0;
+  while (kStopSignals[i] != sig) ++i;
+  const struct sigaction& before = running.previous[i];
+  if (before.sa_flags & SA_SIGINFO) {
+    if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
+  } else if (before.sa_handler == SIG_DFL) {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  } else if (before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+  }
+  errno = saved;
+}
+
+// Waits for the program to end, or for a stop signal (then the program is left to end on
+// its own). False when the wait failed.
+bool WaitForProgram(pid_t pid, int& status, const sigset_t& open) {
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ok = true;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      ok = false;
+      break;
+    }
+    if (running.stopped) break;
+    // Sleeps with the stop signals let in until the program ends or one comes; without a
+    // descriptor for the process, a tenth of a second at a time.
+    pollfd p{pidfd, POLLIN, 0};
+    timespec tenth{0, 100000000};
+    ::ppoll(&p, pidfd >= 0 ? 1 : 0, pidfd >= 0 ? nullptr : &tenth, &open);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return ok;
+}
+
 }  // namespace
 
 dos::Error RunProgram(std::string_view program, const std::vector<std::string>& args, int& exitStatus,
@@ -63,18 +133,28 @@ dos::Error RunProgram(std::string_view program, const std::vector<std::string>& 
     WriteAll(STDOUT_FILENO, "\r\n");
   }
 
-  // Like system(): while the program runs, the keys that interrupt or quit it are its own.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGINT, &ignore, &oldInt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  // While the program runs, the keys that interrupt or quit it are its own; a stop signal
+  // from outside hangs it up and ends the wait. The stop signals stay blocked except while the
+  // wait sleeps.
+  running.child = 0;
+  running.stopped = 0;
+  struct sigaction stop {};
+  stop.sa_sigaction = OnStopWhileRunning;
+  stop.sa_flags = SA_SIGINFO;
+  sigset_t stops, before, open;
+  sigemptyset(&stops);
+  for (int sig : kStopSignals) sigaddset(&stops, sig);
+  stop.sa_mask = stops;
+  ::sigprocmask(SIG_BLOCK, &stops, &before);
+  for (int i = 0; i < kStopCount; ++i) ::sigaction(kStopSignals[i], &stop, &running.previous[i]);
+  open = before;
+  for (int sig : kStopSignals) sigdelset(&open, sig);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
+  for (int sig : kStopSignals) sigaddset(&defaults, sig);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   sigset_t none;
@@ -90,12 +170,9 @@ dos::Error RunProgram(std::string_view program, const std::vector<std::string>& 
   if (rc != 0) {
     result = StartError(rc);
   } else {
+    running.child = pid;
     int status = 0;
-    pid_t done;
-    do {
-      done = ::waitpid(pid, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    if (done < 0)
+    if (!WaitForProgram(pid, status, open) || running.stopped)
       exitStatus = -1;
     else if (WIFEXITED(status))
       exitStatus = WEXITSTATUS(status);
@@ -105,8 +182,9 @@ dos::Error RunProgram(std::string_view program, const std::vector<std::string>& 
       exitStatus = -1;
   }
 
-  ::sigaction(SIGINT, &oldInt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  // A stop signal that came after the program ended goes to the handler of before the run.
+  for (int i = 0; i < kStopCount; ++i) ::sigaction(kStopSignals[i], &running.previous[i], nullptr);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (h) h->Resume();
   return result;
 }

@@ -5,7 +5,10 @@
 // interpret. A name without a "/" is looked up along PATH. While it runs the host gives the
 // terminal back (Host::Suspend), the program reads and writes the real terminal, and the
 // interrupt and quit keys reach only the program; afterwards the host takes the terminal again
-// (Host::Resume).
+// (Host::Resume). A hang-up or a request to end (SIGHUP, SIGTERM, SIGINT or SIGQUIT not typed
+// on the terminal) while it runs goes on to the handler that was there before, hangs up the
+// program and the job in the terminal's foreground, and ends the wait at once: the caller
+// keeps what would be lost while the program ends on its own.
 #include <string>
 #include <string_view>
 #include <vector>

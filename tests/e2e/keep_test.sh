@@ -6,6 +6,9 @@
 #   term    the same with SIGTERM beside an older rescue file: a second rescue never overwrites
 #           the first, and the next start names the rescue files;
 #   int     Ctrl-C typed is a key, SIGINT from outside rescues the bank;
+#   shell   vdesq leading its terminal's session with a bank unsaved and a program running in its
+#           DOS shell: a hang-up, SIGTERM, SIGHUP, SIGINT or SIGQUIT rescues the bank at once and
+#           ends the program in the shell too;
 #   keys    a burst of 36 keys at the Bank Save prompt and at a vdconfig prompt arrives whole,
 #           and keys typed while the window is too small run nothing.
 # Usage: keep_test.sh VDESQ VDCONFIG PART. Exits 77 (skipped) without tmux.
@@ -35,7 +38,7 @@ start() {
   fresh_server
   rm -f "$work/rc" "$work/pid"
   tm new-session -d -x 80 -y 25 -s e2e -c "$work/run" \
-    "env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c 'echo \$\$ > $work/pid; exec \"$1\" $2'"
+    "env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim COMSPEC=/bin/sh PS1='inshell\$ ' sh -c 'echo \$\$ > $work/pid; exec \"$1\" $2'"
   tm set-option -t e2e -g escape-time 10 >/dev/null
 }
 
@@ -95,6 +98,42 @@ cmp -s "$work/sorted" "$work/run/RESCUE_A.ESQ" || fail "RESCUE_A.ESQ is not the 
 cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed"
 
 [ "$(ls -A "$work/run" | tr '\n' ' ')" = "HITS.ESQ RESCUE_A.ESQ " ] || fail "other files: $(ls -A "$work/run")"
+
+elif [ "$part" = shell ]; then
+# The DOS shell runs a program that ignores the terminal; vdesq leads the session, as a tmux
+# window's command does. Each way of being stopped rescues the bank within a few seconds, and
+# the program in the shell is hung up too.
+for how in hangup TERM HUP INT QUIT; do
+  rm -f "$work/run/RESCUE_A.ESQ" "$work/sleeper"
+  load_and_sort
+  keys d
+  wait_for "inshell\\$" || fail "$how: the shell's prompt"
+  keys -l "sh -c 'echo \$\$ > $work/sleeper; exec sleep 1000'"
+  keys Enter
+  wait_file "$work/sleeper" || fail "$how: the program in the shell did not start"
+  if [ $how = hangup ]; then
+    # Ctrl-C typed ends the program in the shell, not vdesq.
+    keys C-c
+    i=0
+    while [ $i -lt 100 ] && kill -0 "$(cat "$work/sleeper")" 2>/dev/null; do sleep 0.05; i=$((i + 1)); done
+    kill -0 "$(cat "$work/sleeper")" 2>/dev/null && fail "Ctrl-C did not reach the program in the shell"
+    running || fail "Ctrl-C in the shell ended vdesq"
+    rm -f "$work/sleeper"
+    keys -l "sh -c 'echo \$\$ > $work/sleeper; exec sleep 1000'"
+    keys Enter
+    wait_file "$work/sleeper" || fail "$how: the program in the shell did not start again"
+    tm kill-server
+  else
+    kill -$how "$(cat "$work/pid")"
+  fi
+  wait_gone || { fail "$how: vdesq did not end while the shell's program ran"; kill -KILL "$(cat "$work/pid")"; }
+  [ "$(wc -c < "$work/run/RESCUE_A.ESQ" 2>/dev/null)" = 4161 ] || fail "$how: no rescue file of a whole bank"
+  i=0
+  while [ $i -lt 100 ] && kill -0 "$(cat "$work/sleeper")" 2>/dev/null; do sleep 0.05; i=$((i + 1)); done
+  kill -0 "$(cat "$work/sleeper")" 2>/dev/null && { fail "$how: the program in the shell was left running"; kill -KILL "$(cat "$work/sleeper")"; }
+  tm kill-server >/dev/null 2>&1
+done
+cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed"
 
 elif [ "$part" = int ]; then
 # Ctrl-C typed is a key like any other; SIGINT from outside rescues the bank as SIGTERM does.
