@@ -104,95 +104,119 @@ int CompareEntries(const void* a, const void* b) {
 
 }  // namespace
 
-bool EditLine(toolbox::StrRef text, bool insertMode, uint8_t colour, uint8_t maxLength) {
-  toolbox::Str255 original(text.view());
-  toolbox::Str255 edit(text.view());
-  std::size_t limit = std::min<std::size_t>(maxLength, text.cap);
-  if (edit.size() > limit) edit.resize(limit);
-  const uint8_t column = static_cast<uint8_t>(console::WhereX() + console::consoleState.windMinX);
-  const uint8_t row = static_cast<uint8_t>(console::WhereY() + console::consoleState.windMinY);
-  std::size_t pos = edit.size() + 1;  // 1-based
-  bool firstKey = true;
-  bool accepted = false;
+namespace {
+
+// The text of a line being edited, its edit position and the part of it the row shows.
+struct LineEditor {
+  toolbox::Str255 edit;
+  std::size_t limit;      // the most characters the text may hold
+  uint8_t column, row;    // the field's first cell on the screen
+  std::size_t room;       // cells from the field's start to the end of the row
+  std::size_t pos;        // 1-based
+  std::size_t first = 0;  // characters scrolled off to the left
+  bool insertMode;
+  bool firstKey = true;   // a character typed first replaces the whole text
+
   // A text longer than the room left on the row scrolls: the part around the edit position is
   // shown. A field that fits never scrolls.
-  const std::size_t room = column <= kLastColumn ? kLastColumn - column + 1 : 1;
-  std::size_t first = 0;  // characters scrolled off to the left
-  auto scroll = [&] {
+  void Scroll() {
     if (pos - 1 < first) first = pos - 1;
     if (pos - first > room) first = pos - room;
-  };
-  scroll();
-  DrawField(column, row, edit.view().substr(first), colour);
-  for (;;) {
-    if (std::size_t before = first; scroll(), first != before) DrawField(column, row, edit.view().substr(first), colour);
+  }
+  void Draw(uint8_t colour) const { DrawField(column, row, edit.view().substr(first), colour); }
+  void PlaceCursor() const {
     console::GotoXY(static_cast<int>(column + pos - 1 - first - console::consoleState.windMinX),
                     static_cast<int>(row - console::consoleState.windMinY));
-    uint16_t scan = insertMode ? kCursorInsert : kCursorNormal;
+  }
+  // Removes the character at the edit position, if there is one.
+  void DeleteAtPosition() {
+    if (pos > edit.size()) return;
+    std::memmove(edit.ch + pos - 1, edit.ch + pos, edit.size() - pos);
+    --edit.len;
+  }
+  // An extended key: the cursor keys and Ins move and switch; Del deletes. True when the text
+  // must be drawn again.
+  bool Extended(uint16_t scan) {
+    switch (scan) {
+      case kScanHome: pos = 1; break;
+      case kScanLeft: if (pos > 1) --pos; break;
+      case kScanRight: if (pos <= edit.size()) ++pos; break;
+      case kScanEnd: pos = edit.size() + 1; break;
+      case kScanIns: insertMode = !insertMode; break;
+      case kScanDel: DeleteAtPosition(); return true;
+      default: break;
+    }
+    return false;
+  }
+  void Backspace() {
+    if (pos <= 1) return;
+    --pos;
+    DeleteAtPosition();
+  }
+  // A printable character, inserted or over the one at the position.
+  void Type(uint8_t ch) {
+    if (firstKey) {
+      edit.clear();
+      pos = 1;
+    }
+    bool placed = false;
+    if (insertMode && edit.size() < limit) {
+      std::memmove(edit.ch + pos, edit.ch + pos - 1, edit.size() - pos + 1);
+      edit.ch[pos - 1] = static_cast<char>(ch);
+      ++edit.len;
+      placed = true;
+    } else if (pos <= edit.size()) {
+      edit.ch[pos - 1] = static_cast<char>(ch);
+      placed = true;
+    }
+    // A character that found no place leaves the position after the last one.
+    if (placed && pos < limit) ++pos;
+  }
+};
+
+}  // namespace
+
+bool EditLine(toolbox::StrRef text, bool insertMode, uint8_t colour, uint8_t maxLength) {
+  const uint8_t column = static_cast<uint8_t>(console::WhereX() + console::consoleState.windMinX);
+  const uint8_t row = static_cast<uint8_t>(console::WhereY() + console::consoleState.windMinY);
+  LineEditor e{toolbox::Str255(text.view()), std::min<std::size_t>(maxLength, text.cap), column, row,
+               column <= kLastColumn ? kLastColumn - column + 1u : 1u, 0, 0, insertMode};
+  if (e.edit.size() > e.limit) e.edit.resize(e.limit);
+  e.pos = e.edit.size() + 1;
+  bool accepted = false;
+  e.Scroll();
+  e.Draw(colour);
+  for (;;) {
+    if (std::size_t before = e.first; e.Scroll(), e.first != before) e.Draw(colour);
+    e.PlaceCursor();
+    uint16_t scan = e.insertMode ? kCursorInsert : kCursorNormal;
     uint8_t ch = 0;
     GetKey(scan, ch);
     if (abortRequested) break;
-    if (ch < 31) firstKey = false;
+    if (ch < 31) e.firstKey = false;
     bool redraw = ch != 0;
     if (ch == 0) {
-      switch (scan) {
-        case kScanHome: pos = 1; break;
-        case kScanLeft: if (pos > 1) --pos; break;
-        case kScanRight: if (pos <= edit.size()) ++pos; break;
-        case kScanEnd: pos = edit.size() + 1; break;
-        case kScanIns: insertMode = !insertMode; break;
-        case kScanDel: {
-          if (pos <= edit.size()) {
-            std::memmove(edit.ch + pos - 1, edit.ch + pos, edit.size() - pos);
-            --edit.len;
-          }
-          redraw = true;
-          break;
-        }
-        default: break;
-      }
+      redraw = e.Extended(scan);
     } else if (ch == kEnter) {
       accepted = true;
       break;
     } else if (ch == kEsc) {
       break;
     } else if (ch == kBackspace) {
-      if (pos > 1) {
-        --pos;
-        std::memmove(edit.ch + pos - 1, edit.ch + pos, edit.size() - pos);
-        --edit.len;
-      }
+      e.Backspace();
     } else if (ch >= 31) {
-      if (firstKey) {
-        edit.clear();
-        pos = 1;
-      }
-      bool placed = false;
-      if (insertMode && edit.size() < limit) {
-        std::memmove(edit.ch + pos, edit.ch + pos - 1, edit.size() - pos + 1);
-        edit.ch[pos - 1] = static_cast<char>(ch);
-        ++edit.len;
-        placed = true;
-      } else if (pos <= edit.size()) {
-        edit.ch[pos - 1] = static_cast<char>(ch);
-        placed = true;
-      }
-      // A character that found no place leaves the position after the last one.
-      if (placed && pos < limit) ++pos;
+      e.Type(ch);
     }
     if (redraw) {
-      scroll();
-      DrawField(column, row, edit.view().substr(first), colour);
-      firstKey = false;
+      e.Scroll();
+      e.Draw(colour);
+      e.firstKey = false;
     }
   }
   toolbox::SetCursorShape(toolbox::screenState.cursorHidden);
-  if (!accepted) {
-    text.assign(original.view());
-    return false;
-  }
-  toolbox::Trim(edit);
-  text.assign(edit.view());
+  if (!accepted) return false;  // the text as it came
+  toolbox::Trim(e.edit);
+  text.assign(e.edit.view());
   return true;
 }
 
@@ -215,9 +239,10 @@ int16_t EditNumber(int16_t initial) {
   return static_cast<int16_t>(value);
 }
 
-void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
-  const toolbox::Str70& directory = config::settings.*k.directory;
-  ClearTopLines(colours.status);
+namespace {
+
+// " Bank to save [A]: ", " Macro to execute: ".
+toolbox::Str80 FileNamePrompt(const FileNameKind& k) {
   toolbox::Str80 prompt = " ";
   prompt += k.noun;
   prompt[1] = static_cast<char>(toolbox::UpperChar(static_cast<uint8_t>(prompt[1])));
@@ -231,48 +256,39 @@ void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
     prompt += "]";
   }
   prompt += ": ";
-  console::Write(prompt);
-  toolbox::Str255 field;
-  if (k.writes) {
-    field = name.view();
-  } else {
-    field = directory;
-    field += "*.";
-    field += k.extension;
-  }
-  if (!EditLine(field, true, colours.menuNormal, kLongNameField)) {
-    name.assign({});
-    return;
-  }
-  toolbox::DefaultDir(field, directory);
+  return prompt;
+}
+
+// The typed name with the kind's directory and extension where it has none, in the form the
+// programs keep names in, at most `room` characters. A Linux path too long for them is kept
+// in its DOS form (short names of the long directories); one that is too long even so is
+// refused (shown, false), never cut into another name.
+bool CompleteName(toolbox::Str255& field, const FileNameKind& k, std::size_t room) {
+  toolbox::DefaultDir(field, config::settings.*k.directory);
   toolbox::DefaultExt(field, k.extension);
   toolbox::UpperCaseName(field);
-  // A Linux path too long for the name is kept in its DOS form (short names of the long
-  // directories); one that is too long even so is refused, never cut into another name.
-  if (field.size() > name.cap) {
-    char shortName[256];
-    if (dos::ShortDosName(field.c_str(), shortName, sizeof shortName) && std::strlen(shortName) <= name.cap) {
-      field = std::string_view(shortName);
-    } else {
-      ShowError(field.view(), "The name is too long to be kept, even with short names.");
-      name.assign({});
-      return;
-    }
+  if (field.size() <= room) return true;
+  char shortName[256];
+  if (dos::ShortDosName(field.c_str(), shortName, sizeof shortName) && std::strlen(shortName) <= room) {
+    field = std::string_view(shortName);
+    return true;
   }
-  if (k.writes) {
-    if (!field.empty() && toolbox::FileExists(field)) {
-      toolbox::Str255 question = field + " ";
-      question += k.noun;
-      question += " exists! Overwrite?";
-      if (AskYesNo(question.view().substr(0, 80)) != 'Y') field.clear();
-    }
-    name.assign(field.view());
-    return;
-  }
-  if (field.empty() || !toolbox::HasWildcards(field)) {
-    name.assign(field.view());
-    return;
-  }
+  ShowError(field.view(), "The name is too long to be kept, even with short names.");
+  return false;
+}
+
+// A name to write: kept when no file has it or the user lets it be overwritten, else empty.
+void AskOverwrite(toolbox::Str255& field, const FileNameKind& k) {
+  if (field.empty() || !toolbox::FileExists(field)) return;
+  toolbox::Str255 question = field + " ";
+  question += k.noun;
+  question += " exists! Overwrite?";
+  if (AskYesNo(question.view().substr(0, 80)) != 'Y') field.clear();
+}
+
+// The file a wildcard name stands for, chosen from the list of those it matches; empty when
+// the user chose none or none matches (said).
+toolbox::Str70 ChooseMatching(const toolbox::Str255& mask, const FileNameKind& k) {
   ClearTopLines(colours.status);
   toolbox::Str80 select = " Select ";
   select += k.noun;
@@ -281,84 +297,103 @@ void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
   select += "...";
   toolbox::PutString(1, 1, select, colours.menuNormal);
   toolbox::PutString(1, 2, kChooserHelp, colours.status);
-  toolbox::Str70 chosen = ChooseFile(field);
+  toolbox::Str70 chosen = ChooseFile(mask);
   if (chosen == kNoFilesFound) {
     ShowError("No files found.");
     chosen.clear();
   }
-  name.assign(chosen.view());
+  return chosen;
 }
 
-toolbox::Str70 ChooseFile(std::string_view mask) {
-  struct SidewaysOff {
-    SidewaysOff() { mouseState.horizontalMoves = false; }
-    ~SidewaysOff() { mouseState.horizontalMoves = true; }
-  } sideways;
-  std::size_t largest = heap::MaxAvail();
-  if (largest < kChooserReserve) {
-    ShowError("Out of memory.");
-    return {};
-  }
-  std::size_t blockSize = std::min(kChooserBlock, largest - kChooserReserve);
-  std::size_t capacity = blockSize / sizeof(ChooserEntry);
-  auto* entries = static_cast<ChooserEntry*>(heap::GetMem(blockSize));
-  if (!entries || capacity == 0) {
-    heap::FreeMem(entries);
-    ShowError("Out of memory.");
-    return {};
-  }
-  struct Release {
-    void* block;
-    ~Release() { heap::FreeMem(block); }
-  } release{entries};
+}  // namespace
 
-  toolbox::Str70 path(mask);
-  toolbox::Str70 searchMask, directory;
-  if (!toolbox::SplitSearchPath(path, searchMask, directory)) return {};
-  uint8_t attributes = 0;
-  toolbox::Str13 found;
+void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
+  ClearAndWrite(FileNamePrompt(k));
+  toolbox::Str255 field;
+  if (k.writes) {
+    field = name.view();
+  } else {
+    field = config::settings.*k.directory;
+    field += "*.";
+    field += k.extension;
+  }
+  if (!EditLine(field, true, colours.menuNormal, kLongNameField) || !CompleteName(field, k, name.cap)) {
+    name.assign({});
+    return;
+  }
+  if (k.writes) AskOverwrite(field, k);
+  if (k.writes || field.empty() || !toolbox::HasWildcards(field)) {
+    name.assign(field.view());
+    return;
+  }
+  name.assign(ChooseMatching(field, k).view());
+}
+
+namespace {
+
+// The entries of the pick list, in a block of the program's heap (as much of kChooserBlock as
+// leaves kChooserReserve free); empty when there is no room (said).
+struct ChooserList {
+  ChooserEntry* entries = nullptr;
+  std::size_t capacity = 0;
   std::size_t count = 0;
-  toolbox::DosResult r = toolbox::FindEntry(searchMask, attributes, found, false);
-  if (r != 0) return toolbox::Str70(kNoFilesFound);
-  while (r == 0 && count < capacity) {
-    new (&entries[count++]) ChooserEntry(DisplayForm(found));
-    r = toolbox::FindEntry(searchMask, attributes, found, true);
-  }
 
-  uint8_t bottom = static_cast<uint8_t>(std::min<std::size_t>(count + 4, kListBottomMost));
-  toolbox::Window* w = toolbox::NewWindow(kListLeft, kListTop, kListRight, bottom, colours.menuNormal, false);
-  if (!w) {
-    ShowError("Out of memory.");
-    return {};
+  ChooserList() {
+    std::size_t largest = heap::MaxAvail();
+    if (largest < kChooserReserve) {
+      ShowError("Out of memory.");
+      return;
+    }
+    std::size_t blockSize = std::min(kChooserBlock, largest - kChooserReserve);
+    capacity = blockSize / sizeof(ChooserEntry);
+    entries = static_cast<ChooserEntry*>(heap::GetMem(blockSize));
+    if (!entries || capacity == 0) {
+      heap::FreeMem(entries);
+      entries = nullptr;
+      ShowError("Out of memory.");
+    }
   }
-  toolbox::SetFrame(w, "", colours.menuNormal, 0);
-  toolbox::OpenWindow(w);
-  toolbox::SortArray(entries, count, sizeof(ChooserEntry), CompareEntries);
+  ~ChooserList() { heap::FreeMem(entries); }
+  ChooserList(const ChooserList&) = delete;
+  ChooserList& operator=(const ChooserList&) = delete;
 
+  // The files the search mask finds, as many as the list holds; false when it finds none.
+  bool Gather(const toolbox::Str70& searchMask) {
+    uint8_t attributes = 0;
+    toolbox::Str13 found;
+    toolbox::DosResult r = toolbox::FindEntry(searchMask, attributes, found, false);
+    if (r != 0) return false;
+    while (r == 0 && count < capacity) {
+      new (&entries[count++]) ChooserEntry(DisplayForm(found));
+      r = toolbox::FindEntry(searchMask, attributes, found, true);
+    }
+    return true;
+  }
+};
+
+// The list in its window, the highlight moved by the cursor keys until ENTER (the entry's
+// number, 1-based) or ESC and an abort (0).
+int PickEntry(const ChooserList& list, const toolbox::Str70& directory, uint8_t bottom) {
   const int page = bottom - kListTop - 1;
-  const int entryCount = static_cast<int>(count);
+  const int entryCount = static_cast<int>(list.count);
   int current = 1, row = 1, top = 1, shownTop = 0;
-  bool chosen = false;
   for (;;) {
     if (shownTop != top) {
       for (int i = 0; i < page; ++i)
-        toolbox::WriteInWindow(2, static_cast<uint8_t>(i + 1), entries[top + i - 1].view(), colours.menuNormal);
+        toolbox::WriteInWindow(2, static_cast<uint8_t>(i + 1), list.entries[top + i - 1].view(), colours.menuNormal);
       shownTop = top;
     }
     uint8_t screenRow = static_cast<uint8_t>(kListTop + row);
     toolbox::SetAttrRun(kListLeft + 1, screenRow, 14, colours.highlight);
     toolbox::Str70 highlighted = directory;
-    highlighted += FileNameOf(entries[current - 1]);
-    ShowChooserRow(highlighted.view(), FileNameOf(entries[current - 1]).view());
+    highlighted += FileNameOf(list.entries[current - 1]);
+    ShowChooserRow(highlighted.view(), FileNameOf(list.entries[current - 1]).view());
     uint16_t scan = kCursorHidden;
     uint8_t ch = 0;
     GetKey(scan, ch);
     toolbox::SetAttrRun(kListLeft + 1, screenRow, 14, colours.menuNormal);
-    if (abortRequested || ch == kEsc) break;
-    if (ch == kEnter) {
-      chosen = true;
-      break;
-    }
+    if (abortRequested || ch == kEsc) return 0;
+    if (ch == kEnter) return current;
     if (ch != 0) continue;
     int target = current;
     switch (scan) {
@@ -375,10 +410,35 @@ toolbox::Str70 ChooseFile(std::string_view mask) {
     current = target;
     top = current - row + 1;
   }
+}
+
+}  // namespace
+
+toolbox::Str70 ChooseFile(std::string_view mask) {
+  struct SidewaysOff {
+    SidewaysOff() { mouseState.horizontalMoves = false; }
+    ~SidewaysOff() { mouseState.horizontalMoves = true; }
+  } sideways;
+  ChooserList list;
+  if (!list.entries) return {};
+  toolbox::Str70 path(mask);
+  toolbox::Str70 searchMask, directory;
+  if (!toolbox::SplitSearchPath(path, searchMask, directory)) return {};
+  if (!list.Gather(searchMask)) return toolbox::Str70(kNoFilesFound);
+
+  uint8_t bottom = static_cast<uint8_t>(std::min<std::size_t>(list.count + 4, kListBottomMost));
+  toolbox::Window* w = toolbox::NewWindow(kListLeft, kListTop, kListRight, bottom, colours.menuNormal, false);
+  if (!w) {
+    ShowError("Out of memory.");
+    return {};
+  }
+  toolbox::SetFrame(w, "", colours.menuNormal, 0);
+  toolbox::OpenWindow(w);
+  toolbox::SortArray(list.entries, list.count, sizeof(ChooserEntry), CompareEntries);
   toolbox::Str70 result;
-  if (chosen) {
+  if (int chosen = PickEntry(list, directory, bottom)) {
     result = directory;
-    result += FileNameOf(entries[current - 1]);
+    result += FileNameOf(list.entries[chosen - 1]);
   }
   toolbox::DisposeWindow(w);
   return result;
