@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "collection/collection.h"
+#include "collection/diff.h"
 #include "config/settings.h"
 #include "platform/dos/dos.h"
+#include "platform/host/file_tree.h"
 #include "platform/host/program_flags.h"
 #include "platform/machine/fault.h"
 
@@ -17,6 +19,8 @@ namespace {
 constexpr int kFound = 0;
 constexpr int kNothingFound = 1;
 constexpr int kWrongUse = 2;
+constexpr int kSame = 0;  // --diff, as cmp and diff answer
+constexpr int kDiffer = 1;
 
 int WrongUse(std::string& err, const std::string& what) {
   err += host::UsageLine({"vdesq", "", ""}, what);
@@ -91,13 +95,90 @@ void PrintGroups(const Collection& found, const std::vector<Group>& groups, bool
   }
 }
 
+// One side of --diff: a bank file, or one patch of it ("hits.esq:12", or a file of one patch).
+struct Operand {
+  FileBank bank;
+  std::size_t number = 0;  // the patch compared, 1 to 40; 0 for the whole bank
+};
+
+// The patch number after the last ":", when there is one and no file has the whole name.
+std::size_t PatchNumberOf(const std::string& arg, std::string& path) {
+  path = arg;
+  std::size_t colon = arg.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == arg.size() || arg.size() - colon > 4) return 0;
+  for (std::size_t i = colon + 1; i < arg.size(); ++i)
+    if (arg[i] < '0' || arg[i] > '9') return 0;
+  std::error_code ec;
+  if (std::filesystem::exists(Reachable(arg), ec)) return 0;
+  path = arg.substr(0, colon);
+  return static_cast<std::size_t>(std::stoul(arg.substr(colon + 1)));
+}
+
+// False, with the line for standard error, when the file cannot be read as a bank or holds no
+// such patch.
+bool ReadOperand(const std::string& arg, Operand& side, std::string& err) {
+  std::string path;
+  std::size_t number = PatchNumberOf(arg, path);
+  bool numbered = path.size() != arg.size();
+  std::string shown = ShownPath(path);
+  if (numbered && (number < 1 || number > formats::kBankPatchCount)) {
+    err += "vdesq: " + ShownPath(arg) + ": patches are numbered 1 to 40\n";
+    return false;
+  }
+  std::string reached = Reachable(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(reached, ec)) {
+    err += "vdesq: " + shown + ": a directory, not a bank file\n";
+    return false;
+  }
+  bool read = false;
+  std::string reason = "cannot be read";
+  host::FileTreeVisit visit;
+  visit.wanted = [](std::string_view) { return true; };
+  visit.file = [&](const std::string&, std::span<const uint8_t> bytes) {
+    read = ReadAnyBank(path, bytes, side.bank, reason);
+  };
+  visit.failed = [&](const std::string&, std::string_view why) { reason = why; };
+  const std::string paths[] = {reached};
+  host::WalkFileTree(paths, ReadLimit(), visit);
+  if (!read) {
+    err += "vdesq: " + shown + ": " + reason + "\n";
+    return false;
+  }
+  if (numbered && number > side.bank.count) {
+    err += "vdesq: " + shown + " holds " + std::to_string(side.bank.count) + " patch" +
+           (side.bank.count == 1 ? "" : "es") + ", no patch " + std::to_string(number) + "\n";
+    return false;
+  }
+  side.number = numbered ? number : side.bank.count == 1 ? 1 : 0;
+  return true;
+}
+
+int RunDiff(std::span<const std::string> args, std::string& out, std::string& err) {
+  std::vector<std::string> names;
+  for (const std::string& arg : args) {
+    if (arg.size() >= 2 && arg[0] == '-') return WrongUse(err, "unknown option " + arg);
+    names.push_back(arg);
+  }
+  if (names.size() != 2) return WrongUse(err, "--diff compares two files: --diff A B");
+  Operand a, b;
+  if (!ReadOperand(names[0], a, err) || !ReadOperand(names[1], b, err)) return kWrongUse;
+  if ((a.number == 0) != (b.number == 0))
+    return WrongUse(err, "--diff compares a patch with a patch (FILE:NUMBER) or a bank with a bank");
+  std::vector<std::string> lines = a.number ? PatchDifferences(a.bank.patches[a.number - 1], b.bank.patches[b.number - 1])
+                                            : BankDifferences(a.bank, b.bank);
+  for (const std::string& line : lines) out += line + "\n";
+  return lines.empty() ? kSame : kDiffer;
+}
+
 }  // namespace
 
 bool IsCollectionCommand(std::string_view first) {
-  return first == "--find" || first == "--duplicates" || first == "--same-name";
+  return first == "--find" || first == "--duplicates" || first == "--same-name" || first == "--diff";
 }
 
 int RunCollectionCommand(std::span<const std::string> args, std::string& out, std::string& err) {
+  if (!args.empty() && args[0] == "--diff") return RunDiff(args.subspan(1), out, err);
   bool find = false, duplicates = false, sameName = false;
   std::string pattern;
   std::vector<std::string> paths;

@@ -5,6 +5,8 @@
 //   vdesq --duplicates [--same-name] [PATH...]
 //                                           the same sound in several places (or, with
 //                                           --same-name, one name on different sounds)
+//   vdesq --diff A B                        what differs between two patches (FILE:NUMBER, or
+//                                           a file of one patch) or two banks
 // Without a PATH the configured bank directory is searched, else the current directory.
 #include <span>
 #include <string>
@@ -18,7 +20,8 @@ bool IsCollectionCommand(std::string_view firstArgument);
 // Runs the command given by the arguments after the program's name. What it finds goes to
 // `out`; the files it skips, and why, and a wrong command line go to `err`. The exit status: 0
 // when something was found, 1 when nothing was, 2 when the command line is wrong or the
-// configuration cannot be read.
+// configuration cannot be read; for --diff 0 when the two are the same, 1 when they differ, 2
+// for a wrong command line or a file that cannot be read, as cmp and diff answer.
 int RunCollectionCommand(std::span<const std::string> args, std::string& out, std::string& err);
 
 }  // namespace collection

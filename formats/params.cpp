@@ -194,6 +194,30 @@ toolbox::Str<6> SuffixText(int v, char suffix) {
 
 bool Known(int n) { return n >= 1 && n <= paramCount; }
 
+// Parameters 1 to 132 as the screen's sections and column headings name them.
+constexpr std::string_view kLabels[paramCount] = {
+    "OSC 1 OCT", "OSC 1 SEMI", "OSC 1 FINE", "OSC 1 WAVE", "OSC 1 MOD #1", "OSC 1 DEPTH #1", "OSC 1 MOD #2",
+    "OSC 1 DEPTH #2", "OSC 2 OCT", "OSC 2 SEMI", "OSC 2 FINE", "OSC 2 WAVE", "OSC 2 MOD #1", "OSC 2 DEPTH #1",
+    "OSC 2 MOD #2", "OSC 2 DEPTH #2", "OSC 3 OCT", "OSC 3 SEMI", "OSC 3 FINE", "OSC 3 WAVE", "OSC 3 MOD #1",
+    "OSC 3 DEPTH #1", "OSC 3 MOD #2", "OSC 3 DEPTH #2",
+    "DCA 1 LEVEL", "DCA 1 OUTPUT", "DCA 1 MOD #1", "DCA 1 DEPTH #1", "DCA 1 MOD #2", "DCA 1 DEPTH #2",
+    "DCA 2 LEVEL", "DCA 2 OUTPUT", "DCA 2 MOD #1", "DCA 2 DEPTH #1", "DCA 2 MOD #2", "DCA 2 DEPTH #2",
+    "DCA 3 LEVEL", "DCA 3 OUTPUT", "DCA 3 MOD #1", "DCA 3 DEPTH #1", "DCA 3 MOD #2", "DCA 3 DEPTH #2",
+    "FILTER FREQ", "FILTER Q", "FILTER KEYBD", "FILTER MOD #1", "FILTER DEPTH #1", "FILTER MOD #2",
+    "FILTER DEPTH #2",
+    "DCA 4 FINAL VOL", "DCA 4 PAN", "DCA 4 PAN MODULATOR", "DCA 4 DEPTH",
+    "LFO 1 FREQ", "LFO 1 RESET", "LFO 1 HUMAN", "LFO 1 WAV", "LFO 1 L1", "LFO 1 DELAY", "LFO 1 L2", "LFO 1 MOD",
+    "LFO 2 FREQ", "LFO 2 RESET", "LFO 2 HUMAN", "LFO 2 WAV", "LFO 2 L1", "LFO 2 DELAY", "LFO 2 L2", "LFO 2 MOD",
+    "LFO 3 FREQ", "LFO 3 RESET", "LFO 3 HUMAN", "LFO 3 WAV", "LFO 3 L1", "LFO 3 DELAY", "LFO 3 L2", "LFO 3 MOD",
+    "ENV 1 L1", "ENV 1 L2", "ENV 1 L3", "ENV 1 LV", "ENV 1 T1V", "ENV 1 T1", "ENV 1 T2", "ENV 1 T3", "ENV 1 T4",
+    "ENV 1 TK", "ENV 2 L1", "ENV 2 L2", "ENV 2 L3", "ENV 2 LV", "ENV 2 T1V", "ENV 2 T1", "ENV 2 T2", "ENV 2 T3",
+    "ENV 2 T4", "ENV 2 TK", "ENV 3 L1", "ENV 3 L2", "ENV 3 L3", "ENV 3 LV", "ENV 3 T1V", "ENV 3 T1", "ENV 3 T2",
+    "ENV 3 T3", "ENV 3 T4", "ENV 3 TK", "ENV 4 L1", "ENV 4 L2", "ENV 4 L3", "ENV 4 LV", "ENV 4 T1V", "ENV 4 T1",
+    "ENV 4 T2", "ENV 4 T3", "ENV 4 T4", "ENV 4 TK",
+    "MODES SYNC", "MODES AM", "MODES MONO", "MODES GLIDE", "MODES VC", "MODES ENV", "MODES OSC", "MODES CYC",
+    "S/L", "S/L PRG", "LAY", "LAYER PRG", "SPLIT", "SPLIT PRG", "SPLIT KEY",
+};
+
 int Note(const PatchParams& params, int octave) { return (params[octave] + 3) * 12 + params[octave + 1]; }
 
 }  // namespace
@@ -266,6 +290,8 @@ toolbox::Str<6> FormatParam(const PatchParams& values, int n) {
   }
   return toolbox::Str<6>();
 }
+
+std::string_view ParamLabel(int n) { return Known(n) ? kLabels[n - 1] : std::string_view(); }
 
 bool IsSq80Patch(const PatchParams& values) {
   for (int n : {4, 12, 20})

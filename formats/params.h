@@ -58,6 +58,9 @@ bool NearestValid(PatchParams& params, int n);
 toolbox::Str<6> FormatParam(const PatchParams& params, int n);
 // The bits of each patch byte that a parameter or the name holds.
 Patch HeldBits();
+// Parameter n (1 to 132) named as the editor screen heads it, its section first: "OSC 1 FINE",
+// "OSC 1 DEPTH #1" (the depth beside MOD #1), "ENV 2 T4", "MODES SYNC", "SPLIT KEY".
+std::string_view ParamLabel(int n);
 // Whether the patch needs an SQ-80: a waveform of 32 or more, or an envelope LV or T4 of 64 or more.
 bool IsSq80Patch(const PatchParams& params);
 

@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "Usage: vdesq [/C|/F|/M|/1] [/B|/Q] [/S|/I] [/D] [/E:MACRO] [/L:BANK]\n"
     "       vdesq --find PATTERN [PATH...]\n"
     "       vdesq --duplicates [--same-name] [PATH...]\n"
+    "       vdesq --diff A B\n"
     "       vdesq --probe [PORT] | --list-midi | --help | --version\n"
     "The Voxdesk: ESQ librarian and patch editor for the Ensoniq ESQ-1, ESQ-M and SQ-80,\n"
     "in a terminal of at least 80 x 25.\n"
@@ -44,6 +45,9 @@ constexpr const char* kUsage =
     "  --duplicates [--same-name] [PATH...]\n"
     "                list the groups of patches with the same sound under any name (or,\n"
     "                with --same-name, one name on different sounds)\n"
+    "  --diff A B    what differs between two patches (FILE:NUMBER, or a .syx of one\n"
+    "                program), parameter by parameter, or between two banks, slot by\n"
+    "                slot; status 0 when the same, 1 when they differ, 2 for trouble\n"
     "  --probe [PORT]\n"
     "                ask PORT (else VDESQ_MIDI's, else every raw MIDI port) which\n"
     "                synthesizer answers: model, software, MIDI channel, and what to set\n"
@@ -58,7 +62,7 @@ constexpr const char* kUsage =
     "  VDESQ         the directory of VDESQ.CNF (default: the current directory)\n"
     "Quit with ENTER, then Q. See vdesq(1).\n";
 
-constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}};
+constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}, {"--diff"}};
 
 // The start-up switches may be written with a dash as well: -C, -q, -E:SETUP, -l:mybank.
 bool IsStartupSwitch(std::string_view arg) {

@@ -13,6 +13,7 @@
 #include "config/configsettings.h"
 #include "formats/bank_file.h"
 #include "formats/esq_sysex.h"
+#include "formats/params.h"
 #include "formats/sysex_bank.h"
 #include "formats/syx_bank.h"
 #include "tests/support/run_program.h"
@@ -237,6 +238,94 @@ TEST_F(CollectionTree, ExitStatusesAndWrongUse) {
   EXPECT_EQ(Command({"--find", "-odd", "-"}).out, (Lines{"-  1 -ODD"}));
 }
 
+// vdesq --diff over real banks and patches: a renamed copy, a swap of two slots, a sound moved
+// with a new one in its place, one byte changed; the exact lines and statuses.
+TEST_F(CollectionTree, DiffTable) {
+  std::vector<std::pair<std::size_t, Patch>> hits;
+  for (std::size_t n = 1; n <= 40; ++n) hits.push_back({n, RealPatch(kHits, n)});
+  auto bank = [&](const std::string& name, std::vector<std::pair<std::size_t, Patch>> patches) {
+    dir_.Write("diff/" + name, WriteBankFile(BankData(patches)));
+  };
+  bank("hits.esq", hits);
+  auto renamed = hits;
+  Rename(renamed[2].second, "ICY2");
+  bank("renamed.esq", renamed);
+  auto swapped = hits;
+  std::swap(swapped[4].second, swapped[8].second);
+  bank("swapped.esq", swapped);
+  auto moved = hits;
+  moved[20].second = hits[19].second;                              // CHOIR2 to slot 21, over KLUNKS
+  moved[19].second = RealPatch("stuartkeith_tribel.syx", 1);       // TRIBEL in its place
+  Rename(moved[20].second, "CHOIR3");
+  bank("moved.esq", moved);
+  auto changed = hits;
+  changed[11].second.bytes[59] = static_cast<uint8_t>(changed[11].second.bytes[59] + 8);  // OSC 1 FINE one up
+  changed[11].second.bytes[90] ^= 0x20;  // a bit no parameter holds
+  bank("changed.esq", changed);
+  const int fine = formats::UnpackPatch(hits[11].second)[3];
+  const std::string otherBits = (hits[11].second.bytes[90] & 0x20) ? "20 -> 00" : "00 -> 20";
+
+  struct Row {
+    std::string a, b;
+    int status;
+    Lines lines;
+  };
+  const Row rows[] = {
+      {"diff/hits.esq", "real/panels_Esqhits2.syx", 0, {}},  // the same bank in two kinds of file
+      {"diff/hits.esq", "diff/renamed.esq", 1, {" 3 renamed  ICYORG -> ICY2"}},
+      {"diff/hits.esq", "diff/swapped.esq", 1, {" 5 moved to 9  PLKBRS", " 9 moved to 5  KEBASS"}},
+      {"diff/hits.esq", "diff/moved.esq", 1,
+       {"20 moved to 21  CHOIR2 -> CHOIR3", "20 now  TRIBEL", "21 differs  KLUNKS -> CHOIR3"}},
+      {"diff/hits.esq", "diff/changed.esq", 1, {"12 differs  5OFSWE -> 5OFSWE"}},
+      {"diff/hits.esq:12", "diff/changed.esq:12", 1,
+       {"OSC 1 FINE  " + std::to_string(fine) + " -> " + std::to_string(fine + 1), "OFFSET 90 OTHER BITS  " + otherBits}},
+      {"diff/hits.esq:3", "diff/renamed.esq:3", 1, {"NAME  ICYORG -> ICY2"}},
+      {"diff/hits.esq:12", "real/panels_Esqhits2.syx:12", 0, {}},
+      // A file of one program is that patch; so is the patch of a bank.
+      {"real/adamtao_BASIC.syx", "other/two.bnk:1", 0, {}},
+      {"diff/hits.esq:20", "diff/moved.esq:21", 1, {"NAME  CHOIR2 -> CHOIR3"}},
+      // Two single programs in one file are a bank of two.
+      {"singles/two.syx", "singles/two.syx", 0, {}},
+  };
+  for (const Row& row : rows) {
+    Run run = Command({"--diff", row.a, row.b});
+    EXPECT_EQ(run.status, row.status) << row.a << " " << row.b;
+    EXPECT_EQ(run.out, row.lines) << row.a << " " << row.b;
+    EXPECT_EQ(run.err, "") << row.a << " " << row.b;
+  }
+  // Parameter by parameter, in number order, the name first.
+  Run other = Command({"--diff", "real/adamtao_BASIC.syx", "real/stuartkeith_tribel.syx:1"});
+  EXPECT_EQ(other.status, 1);
+  const Lines& basic = other.out;
+  ASSERT_GE(basic.size(), 4u);
+  EXPECT_EQ(basic[0], "NAME  BASIC -> TRIBEL");
+  EXPECT_EQ(basic[1], "OSC 1 SEMI  0 -> 11");
+  EXPECT_EQ(basic[3], "OSC 1 WAVE  SAW -> BELL");
+
+  struct Wrong {
+    Lines args;
+    std::string says;
+  };
+  const Wrong wrong[] = {
+      {{"--diff", "diff/hits.esq"}, "vdesq: --diff compares two files: --diff A B (see vdesq --help)\n"},
+      {{"--diff", "diff/hits.esq", "real/adamtao_BASIC.syx"},
+       "vdesq: --diff compares a patch with a patch (FILE:NUMBER) or a bank with a bank (see vdesq --help)\n"},
+      {{"--diff", "diff/hits.esq:41", "diff/hits.esq:1"}, "vdesq: diff/hits.esq:41: patches are numbered 1 to 40\n"},
+      {{"--diff", "real/adamtao_BASIC.syx:2", "diff/hits.esq:1"},
+       "vdesq: real/adamtao_BASIC.syx holds 1 patch, no patch 2\n"},
+      {{"--diff", "nothing.esq", "diff/hits.esq"}, "vdesq: nothing.esq: No such file or directory\n"},
+      {{"--diff", "broken/cut.syx", "diff/hits.esq"}, kCutReport},
+      {{"--diff", "diff", "diff/hits.esq"}, "vdesq: diff: a directory, not a bank file\n"},
+      {{"--diff", "-x", "diff/hits.esq"}, "vdesq: unknown option -x (see vdesq --help)\n"},
+  };
+  for (const Wrong& w : wrong) {
+    Run run = Command(w.args);
+    EXPECT_EQ(run.status, 2) << w.says;
+    EXPECT_EQ(run.err, w.says);
+    EXPECT_TRUE(run.out.empty()) << w.says;
+  }
+}
+
 // Each kind of file by its own reader; what is not a bank says why.
 TEST(ReadAnyBank, KindsAndReasons) {
   Bytes bank = WriteBankFile(BankData({{1, PatchNamed("ONE")}}));
@@ -352,6 +441,12 @@ TEST_F(CollectionTree, TheProgram) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, kCutReport);
+  run = testsupport::RunProgram(VDESQ_PATH, {"--diff", "real/adamtao_BASIC.syx", "other/two.bnk:1"}, dir_.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  run = testsupport::RunProgram(VDESQ_PATH, {"--diff", "other/two.bnk:1", "other/one.mdx:5"}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output.substr(0, 22), "NAME  BASIC -> RADZIC\n");
   run = testsupport::RunProgram(VDESQ_PATH, {"--duplicates", "--bogus"}, dir_.path());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors, "vdesq: unknown option --bogus (see vdesq --help)\n");
