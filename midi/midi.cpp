@@ -148,6 +148,12 @@ void MidiPrepare() {
 
 void MidiSend(uint8_t byte) {
   if (!InterfaceInUse() || midiError != MidiError::kNone) return;
+  // A cable that failed (a write refused, the far end gone) takes nothing more: the transfer
+  // ends at the next byte, as a receive does, not when all its bytes went nowhere.
+  if (mpu401::CableLost()) {
+    MarkLinkLost();
+    return;
+  }
   // A card busy for longer than its own wait has a cable whose far end takes nothing: the
   // transfer waits on while ESC is not typed, and gives up when nothing has gone for
   // kMidiSendStallUs. The byte is never dropped on its own.

@@ -50,6 +50,9 @@ std::vector<std::string> PortsToProbe(const char* port, const std::string& procR
 // What the probe found, in one line after the port's name.
 std::string Finding(const midi::ProbeResult& r) {
   std::string channel = ", MIDI channel " + std::to_string(r.channel ? r.channel : r.inquiry ? r.inquiry->channel + 1 : 0);
+  if (r.lost)
+    return "the port failed while it was asked (the connection was lost: a device unplugged or gone, a far end "
+           "that closed); plug the interface in again, or name another port";
   if (r.answeredAs) {
     std::string asked = r.askedOn ? "a request on MIDI channel " + std::to_string(r.askedOn) : "a request";
     return "answers " + asked + " as channel " + std::to_string(r.answeredAs) +
@@ -81,7 +84,7 @@ std::string Finding(const midi::ProbeResult& r) {
 std::vector<std::string> Advice(const midi::ProbeResult& r, const std::string& port) {
   std::vector<std::string> lines;
   if (!r.inquiry && !r.channel) return lines;
-  if (r.answeredAs) return lines;
+  if (r.answeredAs || r.lost) return lines;
   int channel = r.channel ? r.channel : r.inquiry->channel + 1;
   uint8_t member = r.inquiry ? r.inquiry->member : formats::kMemberEsq1;
   if (config::settings.midiInterface != 1)

@@ -38,6 +38,7 @@ constexpr int kMostMs = 3600000;
 constexpr FaultOption kFaultOptions[] = {
     {"silent", false, [](Faults& f, std::string_view) { return f.silent = true; }},
     {"wrong-channel", false, [](Faults& f, std::string_view) { return f.wrongChannel = true; }},
+    {"hang-up-after", true, [](Faults& f, std::string_view v) { return Number(v, 0, kMostCount, f.hangUpAfter); }},
     {"reject-sequences", false, [](Faults& f, std::string_view) { return f.rejectSequences = true; }},
     {"no-free-sequence", false, [](Faults& f, std::string_view) { return f.noFreeSequence = true; }},
     {"drop-every", true, [](Faults& f, std::string_view v) { return Number(v, 1, kMostCount, f.dropEvery); }},
@@ -111,10 +112,22 @@ SimTransport::~SimTransport() { *alive_ = false; }
 void SimTransport::Connect(midi_transport::ByteSink sink) { sink_ = sink; }
 
 void SimTransport::Send(uint8_t byte, uint64_t startUs) {
+  if (lost_) return;
+  // The hang-up fault pulls the cable once it carried its bytes in.
+  lost_ = esq_->faults.hangUpAfter >= 0 && ++taken_ >= esq_->faults.hangUpAfter;
   std::shared_ptr<bool> alive = alive_;
   machine::PostEventAt(startUs + kByteTimeUs, [this, alive, byte] {
     if (*alive) Arrive(byte);
   });
+}
+
+bool SimTransport::Reopen(midi_transport::ByteSink sink) {
+  // What it was sending and what it was taking in went with the cable.
+  Unplug(*esq_);
+  lost_ = false;
+  taken_ = 0;
+  sink_ = sink;
+  return true;
 }
 
 std::string SimTransport::Describe() const {
@@ -146,6 +159,10 @@ void SimTransport::Pump() {
   uint8_t byte = out.byte;
   machine::PostEventAt(outFreeAt_, [this, alive, byte] {
     if (!*alive) return;
+    if (lost_) {
+      pumping_ = false;
+      return;
+    }
     ++received_;
     if (sink_) sink_(byte);
     Pump();

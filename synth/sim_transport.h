@@ -22,6 +22,9 @@ class SimTransport : public midi_transport::Transport {
   void Send(uint8_t byte, uint64_t startUs) override;
   std::string Describe() const override;
   uint64_t BytesReceived() const override { return received_; }
+  // The cable pulled by the hang-up fault; plugged in again by Reopen.
+  bool Lost() const override { return lost_; }
+  bool Reopen(midi_transport::ByteSink sink) override;
   VirtualEsq& esq() { return *esq_; }
 
  private:
@@ -34,6 +37,8 @@ class SimTransport : public midi_transport::Transport {
   bool pumping_ = false;
   uint64_t outFreeAt_ = 0;  // when the synthesizer's wire is free again
   uint64_t received_ = 0;
+  int64_t taken_ = 0;  // bytes that came in since it was plugged in
+  bool lost_ = false;
 };
 
 // "", "esq1", "esqm" or "sq80" (what follows "sim:"); false for anything else.

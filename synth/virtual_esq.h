@@ -66,6 +66,8 @@ struct Faults {
   int garbageEvery = 0;           // replace every n-th byte of an answer with a wrong one
   int extraBytes = 0;             // bytes of noise after each answer
   bool wrongChannel = false;      // answer on another channel than it listens to
+  int hangUpAfter = -1;           // the cable is pulled once this many bytes came in (-1: never);
+                                  // plugged in again, it counts anew
   int countError = 0;             // added to the count that a sequence size message announces
   // Set-ups of the sequencer memory that refuse what a host sends:
   bool rejectSequences = false;   // a size message is answered with reject (not enough memory)

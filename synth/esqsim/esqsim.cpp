@@ -1,6 +1,7 @@
 // esqsim: the virtual ESQ-1 served on a Unix stream socket, one client at a time. The bytes a
 // client writes are the synthesizer's MIDI in; what it sends back comes paced as on a MIDI
 // cable (31250 baud: 320 microseconds a byte) unless pacing is turned off.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -68,6 +69,7 @@ constexpr const char* kHelp =
     "  --garbage-every N    replace every N-th byte with a wrong one\n"
     "  --extra N            send N bytes of noise after each answer\n"
     "  --wrong-channel      answer on the next channel instead of its own\n"
+    "  --hang-up-after N    close the connection once N bytes came in from the client\n"
     "  --log FILE           write one line for every message taken ('-': standard error)\n"
     "  --help, -h           this text\n"
     "  --version            the program's version\n"
@@ -121,6 +123,7 @@ constexpr OptionRule kRules[] = {
     {"--drop-every", true, [](Options& o, std::string_view v) { return SetCount(o.faults.dropEvery, v, 1); }},
     {"--garbage-every", true, [](Options& o, std::string_view v) { return SetCount(o.faults.garbageEvery, v, 1); }},
     {"--extra", true, [](Options& o, std::string_view v) { return SetCount(o.faults.extraBytes, v, 0); }},
+    {"--hang-up-after", true, [](Options& o, std::string_view v) { return SetCount(o.faults.hangUpAfter, v, 0); }},
     {"--wrong-channel", false, [](Options& o, std::string_view) { o.faults.wrongChannel = true; return true; }},
     {"--reject-sequences", false, [](Options& o, std::string_view) { o.faults.rejectSequences = true; return true; }},
     {"--no-free-sequence", false, [](Options& o, std::string_view) { o.faults.noFreeSequence = true; return true; }},
@@ -203,9 +206,11 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
   std::vector<uint8_t> chunk;
   uint8_t input[4096];
   // A client that has gone takes with it what was on its way to it.
+  int64_t takenIn = 0;   // bytes read from the client being served
   auto checkGone = [&] {
     if (serving != 0 && !platform::UnixHasClient(server)) {
       synth::Unplug(esq);
+      takenIn = 0;
       Say("client " + std::to_string(serving) + " gone");
       serving = 0;
     }
@@ -227,11 +232,20 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
       Say("client " + std::to_string(serving) + " connected");
     }
     if (readable) {
-      std::size_t n = platform::UnixRead(server, input, sizeof input);
+      // The hang-up fault takes no byte past its count.
+      int hangUpAfter = esq.faults.hangUpAfter;
+      std::size_t room = sizeof input;
+      if (hangUpAfter >= 0) room = std::min<std::size_t>(room, static_cast<std::size_t>(hangUpAfter - takenIn));
+      std::size_t n = room ? platform::UnixRead(server, input, room) : 0;
+      takenIn += static_cast<int64_t>(n);
       bool wasIdle = esq.out.empty();
       for (std::size_t i = 0; i < n; ++i) synth::Receive(esq, input[i]);
       if (wasIdle && !esq.out.empty() && nextSend < NowUs()) nextSend = NowUs();
       FlushLog(esq, sink);
+      if (hangUpAfter >= 0 && takenIn >= hangUpAfter && platform::UnixHasClient(server)) {
+        platform::UnixDropClient(server);
+        Say("hung up on client " + std::to_string(serving) + " after " + std::to_string(takenIn) + " bytes");
+      }
       checkGone();
     }
     bool hasClient = platform::UnixHasClient(server);

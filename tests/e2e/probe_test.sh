@@ -76,6 +76,10 @@ else
 probe --silent
 [ $status -eq 1 ] || fail "nothing answering: exit status $status"
 echo "$out" | grep -q "^unix:$socket  no answer: check the cables" || fail "the cables advice: $out"
+# A synthesizer that closes the connection in the middle: the port failed, no cable advice.
+probe --hang-up-after 10
+[ $status -eq 1 ] || fail "a connection closed while asked: exit status $status"
+echo "$out" | grep -q "^unix:$socket  the port failed while it was asked" || fail "the failed port: $out"
 fi
 stop_synth
 

@@ -3,18 +3,30 @@
 # parts that run side by side:
 #   receive   a bank from the synthesizer into A; quitting asks about it, N quits without
 #             saving, and the closing banner is left behind;
-#   transmit  a bank loaded from a file sent to the synthesizer without a time-out.
-# Usage: transfers_test.sh PROGRAM PART. Exits 77 (skipped) without tmux.
+#   transmit  a bank loaded from a file sent to the synthesizer without a time-out;
+#   hangup    the same bank sent to esqsim over its socket, which closes the connection after
+#             3000 bytes: the transmit stops and says "Connection to the synthesizer lost.".
+# Usage: transfers_test.sh PROGRAM PART [ESQSIM]. Exits 77 (skipped) without tmux.
 set -u
 program=$1
 part=$2
+esqsim=${3:-}
 name=transfers-$part
 . "$(dirname "$0")/lib.sh"
 wait_tenths=150
 
 mkdir -p "$work/run"
 args=
-if [ "$part" = transmit ]; then
+midi=sim
+if [ "$part" = hangup ]; then
+  "$esqsim" --listen "$work/esq.sock" --hang-up-after 3000 > "$work/esqsim.log" 2>&1 &
+  synth=$!
+  trap 'kill $synth 2>/dev/null; tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
+  i=0
+  while [ $i -lt 100 ] && [ ! -S "$work/esq.sock" ]; do sleep 0.1; i=$((i + 1)); done
+  midi="unix:$work/esq.sock"
+fi
+if [ "$part" != receive ]; then
   # A bank file of 40 programs named P00001 ... P00040.
   {
     printf '\377'
@@ -29,7 +41,7 @@ if [ "$part" = transmit ]; then
   args=/L:HITS
 fi
 tm new-session -d -x 80 -y 25 -s e2e \
-  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=sim sh -c '\"$program\" $args; echo \$? > $work/rc; sleep 60'"
+  "cd $work/run && env TERM=tmux-256color COLORTERM= VDESQ= VDESQ_MIDI=$midi sh -c '\"$program\" $args; echo \$? > $work/rc; sleep 60'"
 tm set-option -t e2e -g escape-time 10 >/dev/null
 
 wait_for " MIDI Channel:  1" || fail "the idle status lines never appeared (MIDI did not open?)"
@@ -50,6 +62,15 @@ if [ "$part" = receive ]; then
   keys q
   wait_for "Not all banks saved!  Save?" || fail "the question about the unsaved bank"
   keys n
+elif [ "$part" = hangup ]; then
+  wait_for "P00040" || fail "the bank from the file"
+  keys b t
+  wait_for "Connection to the synthesizer lost." || fail "the transmit did not say the connection was lost"
+  grep -q "hung up on client 1 after 3000 bytes" "$work/esqsim.log" || fail "esqsim's log: $(cat "$work/esqsim.log")"
+  keys Enter
+  keys Escape Escape
+  wait_for "Abcdefghijklmnopqrstuvwxyz .* A  1$" || fail "bank A active on the status line"
+  keys q
 else
   wait_for "P00040" || fail "the bank from the file"
   # Transmit the active bank: its 8166 bytes take 2.6 s on the wire.

@@ -79,7 +79,10 @@ class TransferTest : public MidiBankTest {
     for (std::size_t i = 0; i < formats::patchSize; ++i) p.bytes[i] = static_cast<uint8_t>(seed * 7 + i * 13);
     return p;
   }
-  Bytes Programs() const { return Bytes(&esq->programs[0][0], &esq->programs[0][0] + sizeof esq->programs); }
+  Bytes Programs() const { return Programs(*esq); }
+  static Bytes Programs(const synth::VirtualEsq& synth) {
+    return Bytes(&synth.programs[0][0], &synth.programs[0][0] + sizeof synth.programs);
+  }
   static Bytes BankBytes(const library::Bank* b) {
     Bytes out;
     for (const formats::Patch& p : b->patches) out.insert(out.end(), p.bytes, p.bytes + formats::patchSize);
@@ -382,6 +385,34 @@ TEST_F(TransferTest, TransmitBankSendsTheFortyPatchesAsOneDump) {
   EXPECT_EQ(Programs(), bank);
   EXPECT_EQ(b->saved, 1);
   EXPECT_TRUE(errors.empty());
+}
+
+// A cable pulled out in the middle of a bank transmit (the far end closed, the device gone, a
+// write refused) ends it at once and says so; the next transmit reaches the synthesizer again.
+TEST_F(TransferTest, ATransmitWhoseCableIsPulledStopsAtOnceAndSaysSo) {
+  library::Bank* b = Make('A');
+  for (int p = 0; p < 40; ++p) b->patches[p] = Numbered(static_cast<uint8_t>(p));
+  for (int takes : {0, 10, 3000, 7000}) {
+    synth::VirtualEsq& synth = PlugSynth(synth::Model::kEsq1, kChannel);
+    Bytes before = Programs(synth);
+    synth.faults.hangUpAfter = takes;
+    errors.clear();
+    uint64_t start = machine::Now();
+    library::TransmitBank('A');
+    uint64_t took = machine::Now() - start;
+    EXPECT_EQ(errors, std::vector<std::string>{"Connection to the synthesizer lost."}) << takes;
+    // Not the 2.6 s of the whole bank: the transmit ends with the bytes the cable took (and
+    // the card's wait for an answer to its command at the start, on this clock).
+    EXPECT_LT(took, takes * midi_transport::kByteTimeUs + midi::kMpuWaitUs + 100000u) << takes;
+    EXPECT_EQ(Programs(synth), before) << takes;
+
+    synth.faults.hangUpAfter = -1;
+    errors.clear();
+    library::TransmitBank('A');
+    Drain();
+    EXPECT_TRUE(errors.empty()) << takes;
+    EXPECT_EQ(Programs(synth), BankBytes(b)) << takes;
+  }
 }
 
 // A cable whose far end takes the first `takes` bytes and then stops reading: the rest stays

@@ -494,6 +494,31 @@ TEST_F(Midi, APeerThatStopsReadingTimesTheTransferOutAndLosesNoByte) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), meant.begin())) << "a byte went missing";
 }
 
+// A peer that took 3000 bytes of a dump and closed: the next send ends the transfer, which says
+// so, instead of pacing the rest of the dump out into nothing.
+TEST_F(Midi, ASendAfterTheFarEndClosedEndsTheTransferAtOnce) {
+  testsupport::TempDir dir;
+  midi_transport::CablePeer synth;
+  ASSERT_NO_FATAL_FAILURE(stall::PlugIntoSocket(dir, synth));
+  Bytes dump = stall::Dump(1);
+  midi::MidiPrepare();
+  std::size_t i = 0;
+  for (; i < 3000; ++i) midi::MidiSend(dump[i]);
+  machine::Halt(machine::Now());  // the program waits: what it wrote goes out
+  EXPECT_EQ(synth.Read(3000, 3000).size(), 3000u);
+  synth.Close();
+  LetTheNewsArrive();
+  ASSERT_TRUE(mpu401::CableLost());
+  uint64_t start = machine::Now();
+  std::size_t handed = mpu401::GetCounters().sent;
+  for (; i < dump.size() && !midi::MidiTimedOut(); ++i) midi::MidiSend(dump[i]);
+  EXPECT_EQ(i, 3001u) << "the first send after the hang-up ends it";
+  EXPECT_EQ(mpu401::GetCounters().sent, handed);
+  EXPECT_LT(machine::Now() - start, 10000u);
+  midi::MidiTimeoutReport();
+  EXPECT_EQ(shown, std::vector<std::string>{"Connection to the synthesizer lost."});
+}
+
 // ESC while a send waits on a cable that takes nothing gives the transfer up, and says so once.
 TEST_F(Midi, ASendStoppedWhileTheCableTakesNothingIsReportedOnce) {
   testsupport::TempDir dir;

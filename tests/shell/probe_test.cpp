@@ -95,6 +95,15 @@ TEST_F(ProbeCommand, EachSetUpOfTheVirtualSynthesizer) {
        "something on the line changes the channel of what it sends (a MIDI mapper, merger or thru box); connect "
        "its MIDI Out straight to the computer's MIDI In\n",
        1},
+      // A port that fails while it is asked is no cable to check.
+      {"sim:esq1,hang-up-after=3",
+       "sim:esq1,hang-up-after=3  the port failed while it was asked (the connection was lost: a device unplugged "
+       "or gone, a far end that closed); plug the interface in again, or name another port\n",
+       1},
+      {"sim:esq1,hang-up-after=10",
+       "sim:esq1,hang-up-after=10  the port failed while it was asked (the connection was lost: a device unplugged "
+       "or gone, a far end that closed); plug the interface in again, or name another port\n",
+       1},
   };
   for (const Case& c : cases) {
     Reset();
