@@ -128,9 +128,15 @@ bool Spelled(StrRef name, dos::Spelling how, std::size_t room) {
 }  // namespace
 
 void UpperCaseName(StrRef name) {
-  dos::NoteTypedName(name.view());  // a file made under it later takes the user's case
+  NoteTypedName(name.view());
+  UpperCaseOfferedName(name);
+}
+
+void UpperCaseOfferedName(StrRef name) {
   if (!Spelled(name, dos::Spelling::kUpperCase, 0)) UpperCase(name);
 }
+
+void NoteTypedName(std::string_view typed) { dos::NoteTypedName(typed); }
 
 void StoredName(StrRef name) {
   if (!Spelled(name, dos::Spelling::kHostNames, kShortFileName)) UpperCaseName(name);

@@ -65,7 +65,15 @@ DosResult SeekFile(uint16_t handle, uint8_t origin, int32_t offset, uint32_t& po
 // A file or directory name the user gave, upper-cased as the programs keep names; a component
 // that names a host file beside another differing only in case keeps its own spelling, so the
 // name still reaches the file it was typed for (dos::SpellName, kUpperCase).
+// The name is noted as the user typed it (dos::NoteTypedName): a new file made under it later
+// takes the user's case.
 void UpperCaseName(StrRef name);
+// The same for a name the program made or offered and the user took as it stood: nothing is
+// noted, so a new file made under it follows what the user typed before (the spelling of the
+// dump a bank came from, say).
+void UpperCaseOfferedName(StrRef name);
+// Notes a name as the user typed it, before the program adds its directory or extension.
+void NoteTypedName(std::string_view typed);
 // A directory or file name to store for later runs (VDESQ.CNF): each existing component under
 // its full host name, in its own case, so the stored name means one directory whatever else
 // stands beside it (dos::SpellName, kHostNames) -- when that still leaves room in `name` for an

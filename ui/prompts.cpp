@@ -262,11 +262,15 @@ toolbox::Str80 FileNamePrompt(const FileNameKind& k) {
 // The typed name with the kind's directory and extension where it has none, in the form the
 // programs keep names in, at most `room` characters. A Linux path too long for them is kept
 // in its DOS form (short names of the long directories); one that is too long even so is
-// refused (shown, false), never cut into another name.
-bool CompleteName(toolbox::Str255& field, const FileNameKind& k, std::size_t room) {
+// refused (shown, false), never cut into another name. What the user typed is noted before
+// the directory and the extension are added, so a new file keeps the case of every letter
+// typed and only what the program added follows it; a name the program offered, taken as it
+// stood (`typed` false), is no one's typing.
+bool CompleteName(toolbox::Str255& field, const FileNameKind& k, std::size_t room, bool typed) {
+  if (typed) toolbox::NoteTypedName(field.view());
   toolbox::DefaultDir(field, config::settings.*k.directory);
   toolbox::DefaultExt(field, k.extension);
-  toolbox::UpperCaseName(field);
+  toolbox::UpperCaseOfferedName(field);
   if (field.size() <= room) return true;
   char shortName[256];
   if (dos::ShortDosName(field.c_str(), shortName, sizeof shortName) && std::strlen(shortName) <= room) {
@@ -317,7 +321,8 @@ void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
     field += "*.";
     field += k.extension;
   }
-  if (!EditLine(field, true, colours.menuNormal, kLongNameField) || !CompleteName(field, k, name.cap)) {
+  const toolbox::Str255 offered = field;
+  if (!EditLine(field, true, colours.menuNormal, kLongNameField) || !CompleteName(field, k, name.cap, !(field == offered))) {
     name.assign({});
     return;
   }

@@ -175,11 +175,12 @@ std::string DosNameOf(std::string_view hostPath);
 enum class Spelling : uint8_t { kUpperCase, kHostNames };
 bool SpellName(const char* name, Spelling how, char* out, unsigned outSize);
 
-// A file name as the user typed it, before the program upper-cases it. A file created later
-// under that name (in any case, or with an extension the program added) is created in the
-// user's case: "mine.esq" stays mine.esq, "mybank" saved as MYBANK.ESQ becomes mybank.esq, and
-// an added extension is lower case when the typed name is all lower case. Existing files are
-// found whatever the case, as always.
+// A file name as the user typed it, before the program upper-cases it or adds an extension. A
+// file created later under that name (in any case, or with an extension the program added or
+// put in place of the typed one) is created in the user's case: "mine.esq" stays mine.esq,
+// "mybank.ESQ" stays mybank.ESQ, "mybank" saved as MYBANK.ESQ becomes mybank.esq; an extension
+// the program added is lower case when the typed one has a small letter or nothing typed has a
+// capital. Existing files are found whatever the case, as always.
 void NoteTypedName(std::string_view typed);
 
 // `name` with every existing component under the name the listings give it (its own 8.3 name,

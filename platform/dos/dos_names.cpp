@@ -443,11 +443,11 @@ std::string TypedSpelling(std::string_view component) {
   for (auto it = state.typedNames.rbegin(); it != state.typedNames.rend(); ++it) {
     auto [typedBase, typedExt] = split(*it);
     if (Upper(typedBase) != Upper(base)) continue;
-    // The extension as typed; one the program added or put in place of the typed one follows
-    // the case of what was typed.
+    // The extension as typed; one the program added or put in place of the typed one is lower
+    // case when the typed extension has a small letter or nothing typed has a capital.
     std::string spelled(typedBase);
-    if (!typedExt.empty() && Upper(typedExt) == Upper(ext) && hasLower(typedExt)) spelled += typedExt;
-    else if (hasLower(typedExt) || (hasLower(typedBase) && !hasUpper(typedBase)))
+    if (!typedExt.empty() && Upper(typedExt) == Upper(ext)) spelled += typedExt;
+    else if (hasLower(typedExt) || (hasLower(typedBase) && !hasUpper(typedBase) && !hasUpper(typedExt)))
       spelled += Lower(ext);
     else spelled += ext;
     return spelled;

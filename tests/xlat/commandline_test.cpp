@@ -1,6 +1,8 @@
 // vdxlat's command line: which conversion two names choose, the usage lines, the help screen.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/xlat/xlat_fixtures.h"
 
 namespace xlattest {
@@ -146,6 +148,40 @@ TEST(XlatCommandLine, LinuxPathsReachMixedCaseFiles) {
   auto relative = RunXlat({"./My Banks.v2/Esq_Bank.mdx", "../" + dir.path().filename().string() + "/x.bnk"});
   EXPECT_EQ(relative.status, 0) << relative.output;
   EXPECT_EQ(dir.Read("x.bnk"), Esqlib(data));
+}
+
+// Every way vdxlat makes a file keeps the case typed, a typed extension too; what it adds or
+// puts in place follows what was typed.
+TEST(XlatCommandLine, NewFilesKeepTheCaseTyped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string answers;
+    std::set<std::string> made;
+  } cases[] = {
+      {{"bank.esq", "dump.SYX"}, "", {"dump.SYX"}},
+      {{"bank.esq", "dump.syx"}, "", {"dump.syx"}},
+      {{"bank.esq", "Out.Mdx"}, "", {"Out.Mdx"}},
+      {{"BANK.ESQ", "out.bnk"}, "", {"out.bnk"}},
+      {{}, "3\nbank\n\n", {"bank.mdx"}},          // the output named from the input
+      {{}, "3\nBank.ESQ\n\n", {"Bank.MDX"}},
+      {{}, "3\nbank\nmine\n", {"mine.mdx"}},      // the extension added to the answer
+      {{}, "3\nbank\nmine.BNK\n", {"mine.BNK"}},
+      {{"blk.seq"}, "", {"blk.esq", "blk.vqa"}},
+      {{"Blk.SEQ"}, "", {"Blk.ESQ", "Blk.VQA"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? c.answers : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    testsupport::TempDir dir;
+    dir.Write("bank.esq", BankFile(PatchData(2)));
+    dir.Write("blk.seq", Block(SequenceParts{}));
+    auto run = RunXlat(c.args, c.answers);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
+    names.erase("bank.esq");
+    names.erase("blk.seq");
+    EXPECT_EQ(names, c.made);
+  }
 }
 
 TEST(XlatCommandLine, ANameLongerThanEightyCharactersIsNotCut) {

@@ -418,8 +418,9 @@ TEST(DosNames, ARemovedWorkingDirectoryIsPathNotFound) {
 
 namespace {
 
-// A new file takes the case the user typed, though the program asks for it in upper case; an
-// extension the program added is lower case after an all-lower-case name. A file that is there
+// A new file takes the case the user typed, though the program asks for it in upper case, its
+// typed extension too; an extension the program added is lower case after a name typed without
+// capitals or a typed extension with small letters. A file that is there
 // already is written in place, whatever the case of the name.
 TEST_F(DosTest, NewFilesTakeTheCaseTheUserTyped) {
   const struct {
@@ -433,6 +434,10 @@ TEST_F(DosTest, NewFilesTakeTheCaseTheUserTyped) {
       {"Hits.Syx", "C:\\HITS.ESQ", "Hits.esq"},  // the extension put in place of the typed one
       {"HITS.SYX", "C:\\HITS.ESQ", "HITS.ESQ"},
       {"songs", "C:\\SONGS.VQA", "songs.vqa"},
+      // An extension typed is kept as typed; one put in place of it follows its case.
+      {"mybank.ESQ", "C:\\MYBANK.ESQ", "mybank.ESQ"},
+      {"dump.SYX", "C:\\DUMP.SYX", "dump.SYX"},
+      {"songs.VQS", "C:\\SONGS.VQA", "songs.VQA"},
       {"page.txt", "C:\\PAGE.TXT", "page.txt"},
       {"OTHER", "C:\\UNTYPED.ESQ", "UNTYPED.ESQ"},
   };

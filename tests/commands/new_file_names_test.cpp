@@ -1,0 +1,154 @@
+// The case of a new file's name, the same for every command that makes one: each letter the
+// user typed as typed, an extension typed included; what the program added follows what was
+// typed; a name the program offered and the user took as it stood keeps the spelling of the
+// file it came from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands/bank_menu.h"
+#include "commands/sequence_menu.h"
+#include "editor/printing.h"
+#include "formats/esq_sysex.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
+#include "synth/sim_transport.h"
+#include "tests/library/midi_fixture.h"
+#include "tests/support/testsupport.h"
+#include "ui/macros.h"
+
+namespace banktest {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class NewFileNames : public MidiBankTest {
+ protected:
+  void SetUp() override {
+    BankTest::SetUp();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", tmp.path().c_str());
+    dos::ResetForTests();
+    config::settings.bankPath = "C:\\";
+    config::settings.sequencePath = "C:\\";
+    config::settings.macroPath = "C:\\";
+    esq = &PlugSynth(synth::Model::kEsq1);
+    esq->sequencerMemory = Bytes(306 + 40, 0x01);
+    esq->oneSequence = Bytes(20, 0x02);
+    AnswerErrors();
+  }
+  void TearDown() override {
+    ui::CloseAllMacroLevels();
+    Unplug();
+    dos::ResetForTests();
+    dos::internal::SetHostVariable("VDESQ_DRIVE_C", nullptr);
+    MidiBankTest::TearDown();
+  }
+  void Type(std::string_view keys) {
+    host.After(10);
+    host.Type(keys);
+  }
+  // The files in the folder, and in the folder the dumps came from.
+  std::set<std::string> Files() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path()))
+      if (entry.is_regular_file()) names.insert(std::filesystem::relative(entry.path(), tmp.path()).string());
+    return names;
+  }
+  void WriteDump() {
+    tmp.Write("internet/panels_Esqhits2.syx", formats::BuildFrame(0, formats::kAllProgramsDump, Bytes(4080, 0x01)));
+  }
+  synth::VirtualEsq* esq = nullptr;
+  testsupport::TempDir tmp;
+};
+
+TEST_F(NewFileNames, EveryCommandThatMakesAFileKeepsTheCaseTyped) {
+  auto save = [this](std::string_view keys) {
+    if (!library::BankAt('A')) Make('A');
+    Type(keys);
+    commands::BankSave();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::set<std::string> files;  // besides the dumps
+  } rows[] = {
+      {"Bank Save mybank", [&] { save("mybank\r"); }, {"mybank.esq"}},
+      {"Bank Save MyBank", [&] { save("MyBank\r"); }, {"MyBank.ESQ"}},
+      {"Bank Save mybank.ESQ", [&] { save("mybank.ESQ\r"); }, {"mybank.ESQ"}},
+      {"Bank Save MYBANK.esq", [&] { save("MYBANK.esq\r"); }, {"MYBANK.esq"}},
+      {"Bank Save hits.syx", [&] { save("hits.syx\r"); }, {"hits.syx"}},
+      {"/L: a dump, then Bank Save, ENTER",
+       [&] {
+         commands::LoadStartupBank("C:\\internet\\panels_Esqhits2.syx");
+         save("\r");
+       },
+       {"panels_Esqhits2.esq"}},
+      {"Bank Load a dump through the chooser, then Bank Save, ENTER",
+       [&] {
+         Make('A');
+         Type("C:\\internet\\*.syx\r\r");
+         commands::BankLoad();
+         save("\r");
+       },
+       {"panels_Esqhits2.esq"}},
+      {"Sequence Receive All myseqs",
+       [&] {
+         Type("myseqs\r");
+         commands::SequenceReceiveCommand(true);
+       },
+       {"myseqs.vqa"}},
+      {"Sequence Receive One one1",
+       [&] {
+         Type("1\rone1\r");
+         commands::SequenceReceiveCommand(false);
+       },
+       {"one1.vqs"}},
+      {"Sequence Receive All Songs.VQA",
+       [&] {
+         Type("Songs.VQA\r");
+         commands::SequenceReceiveCommand(true);
+       },
+       {"Songs.VQA"}},
+      {"Macro Record mymac",
+       [&] {
+         Type("mymac\r");
+         ui::RecordMacro();
+         ui::CloseAllMacroLevels();
+       },
+       {"mymac.vdm"}},
+      {"Macro Record Mine.VDM",
+       [&] {
+         Type("Mine.VDM\r");
+         ui::RecordMacro();
+         ui::CloseAllMacroLevels();
+       },
+       {"Mine.VDM"}},
+      {"Bank Print to the file List.TXT",
+       [&] {
+         Make('A');
+         Type("fList.TXT\r");
+         editor::PrintBank('A');
+       },
+       {"List.TXT"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove_all(entry.path());
+    WriteDump();
+    dos::ResetForTests();
+    library::ResetBanks();
+    errors.clear();
+    row.run();
+    std::set<std::string> expected = row.files;
+    expected.insert("internet/panels_Esqhits2.syx");
+    EXPECT_EQ(Files(), expected);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+}
+
+}  // namespace
+}  // namespace banktest
