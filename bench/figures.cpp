@@ -21,9 +21,9 @@
 // The programs run on pseudo-terminals of 80 x 25 driven from here; what they draw is read as
 // bytes and searched for texts.
 //
-// Usage: vd_bench_figures BIN_DIR [SECONDS | editor | xlat]   ("editor": only the envelope
-// editor's figures, "xlat": only vdxlat's; BIN_DIR holds vdesq, vdconfig, vdwindows, vdxlat and
-// esqsim; SECONDS is each idle measurement, 3 by default)
+// Usage: vd_bench_figures BIN_DIR [SECONDS | chooser | xlat | transfers | idle | editor]   (a
+// group's name: only its figures, "editor" the envelope editor's, "xlat" vdxlat's; BIN_DIR holds
+// vdesq, vdconfig, vdwindows, vdxlat and esqsim; SECONDS is each idle measurement, 3 by default)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -1021,9 +1021,19 @@ void EditorRows() {
 
 }  // namespace
 
+// The groups of rows, in the order a whole run prints them; one named on the command line runs
+// alone.
+struct Section {
+  const char* name;
+  void (*rows)();
+};
+constexpr Section kSections[] = {
+    {"chooser", ChooserRow}, {"xlat", XlatRows}, {"transfers", TransferRows}, {"idle", IdleRow}, {"editor", EditorRows},
+};
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS | editor | xlat]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS | chooser | xlat | transfers | idle | editor]\n", argv[0]);
     return 2;
   }
   char resolved[4096];
@@ -1033,17 +1043,11 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   workDir = tmpl;
   signal(SIGPIPE, SIG_IGN);
-  if (argc > 2 && std::string(argv[2]) == "editor") {
-    EditorRows();
-  } else if (argc > 2 && std::string(argv[2]) == "xlat") {
-    XlatRows();
-  } else {
-    ChooserRow();
-    XlatRows();
-    TransferRows();
-    IdleRow();
-    EditorRows();
-  }
+  const Section* only = nullptr;
+  for (const Section& section : kSections)
+    if (argc > 2 && std::string(argv[2]) == section.name) only = &section;
+  for (const Section& section : kSections)
+    if (!only || only == &section) section.rows();
   std::string rm = "rm -rf '" + workDir + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

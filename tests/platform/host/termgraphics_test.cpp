@@ -217,7 +217,7 @@ struct TextScreen {
 // deletions by id; the images shown are composed by layer onto the canvas of the cells.
 struct KittyScreen {
   struct Image {
-    int left, top, width, height, z;
+    int left = 0, top = 0, width = 0, height = 0, z = 0;
     std::vector<int> colours;
   };
   int cellWidth = 8, cellHeight = 14;
