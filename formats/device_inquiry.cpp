@@ -21,9 +21,11 @@ bool IsDeviceInquiry(std::span<const uint8_t> message, uint8_t channel) {
          message[3] == kGeneralInformation && message[4] == kIdentityRequest && message[5] == kSysexEnd;
 }
 
-std::vector<uint8_t> BuildInquiryAnswer(const InquiryAnswer& a) {
+std::vector<uint8_t> BuildInquiryAnswer(const InquiryAnswer& a, VersionOrder order) {
+  bool minorFirst = order == VersionOrder::kMinorFirst;
   return {kSysexStart, kUniversalNonRealTime, static_cast<uint8_t>(a.channel & 0x0F), kGeneralInformation,
-          kIdentityReply, kEnsoniqId, kEsqFamily, 0x00, a.member, 0x00, 0x00, 0x00, a.major, a.minor, kSysexEnd};
+          kIdentityReply, kEnsoniqId, kEsqFamily, 0x00, a.member, 0x00, 0x00, 0x00,
+          minorFirst ? a.minor : a.major, minorFirst ? a.major : a.minor, kSysexEnd};
 }
 
 std::optional<InquiryAnswer> ReadInquiryAnswer(std::span<const uint8_t> m) {
@@ -41,12 +43,12 @@ std::optional<InquiryAnswer> ReadInquiryAnswer(std::span<const uint8_t> m) {
   a.member = m[8];
   if (a.channel > 0x0F || !MemberName(a.member)[0]) return std::nullopt;
   uint8_t first = m[kVersionOffset], second = m[kVersionOffset + 1];
-  if (VersionExists(first, second)) {
-    a.major = first;
-    a.minor = second;
-  } else if (VersionExists(second, first)) {
+  if (VersionExists(second, first)) {
     a.major = second;
     a.minor = first;
+  } else if (VersionExists(first, second)) {
+    a.major = first;
+    a.minor = second;
   } else {
     return std::nullopt;
   }

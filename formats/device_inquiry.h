@@ -2,10 +2,10 @@
 // The MIDI device inquiry and the answer the ESQ-1 family gives to it:
 //   inquiry  F0 7E 7F 06 01 F7                  (7F: every device; or a base channel 0-15)
 //   answer   F0 7E <channel> 06 02 0F 02 00 <member> 00 00 00 <version> <version> F7
-// member 1 ESQ-1, 2 ESQ-M, 3 SQ-80. The two version bytes are the major and the minor number
-// (3 and 50 for 3.50); printed descriptions disagree on their order, so a reader takes either
-// order where exactly one reading gives a version that can exist, and the major first where
-// both can.
+// member 1 ESQ-1, 2 ESQ-M, 3 SQ-80. The two version bytes are the minor and the major number
+// (50 and 3 for 3.50), as the units send them; the SQ-80's manual prints the major first, so a
+// reader takes either order where exactly one reading gives a version that can exist, and the
+// minor first, as the units send it, where both can.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -39,8 +39,10 @@ struct InquiryAnswer {
 // True for a device inquiry to every device or to `channel` (0-15): the whole message, F0 to F7.
 bool IsDeviceInquiry(std::span<const uint8_t> message, uint8_t channel);
 
-// The answer as the synthesizers send it, the major number first.
-std::vector<uint8_t> BuildInquiryAnswer(const InquiryAnswer& answer);
+// The answer as the synthesizers send it, the minor number first (or, for tests of readers, the
+// major first, as the manual prints it).
+enum class VersionOrder : uint8_t { kMinorFirst, kMajorFirst };
+std::vector<uint8_t> BuildInquiryAnswer(const InquiryAnswer& answer, VersionOrder order = VersionOrder::kMinorFirst);
 
 // One whole message (F0 to F7, nothing else) read as an ESQ-1 family answer; nothing when it is
 // another message: another maker or family, a member code not 1 to 3, no version that can

@@ -83,6 +83,7 @@ bool SimOption(std::string_view name, std::string_view value, Setup& setup) {
   }
   if (name == "software") return ParseSoftware(value, setup.software);
   if (name == "page") return ParsePage(value, setup.otherPage);
+  if (name == "inquiry") return ParseInquiryOrder(value, setup.inquiryMajorFirst);
   if (name == "sysex" && (value == "on" || value == "off")) {
     setup.sysexOn = value == "on";
     return true;
@@ -198,9 +199,10 @@ bool ParseSimVariant(std::string_view variant, Setup& setup, std::string& error)
       const FaultOption* fault = FaultNamed(name);
       bool known = equals != std::string_view::npos &&
                    ((fault && fault->takesValue) || name == "channel" || name == "software" || name == "sysex" ||
-                    name == "page");
+                    name == "page" || name == "inquiry");
       error = std::string("VDESQ_MIDI: ") + (known ? "no such value: \"" : "unknown option \"") + std::string(option) +
               "\" (the virtual synthesizer takes channel=1-16, software=3.50, sysex=on|off, page=programs|other, "
+              "inquiry=minor-first|major-first, "
               "and the faults of esqsim's switches: late=MS, garbage-every=N, drop-every=N, wrong-channel ...).";
       return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The in-program cable to the virtual ESQ-1 (VDESQ_MIDI=sim, sim:esq1, sim:esqm, sim:sq80,
-// each with options after commas: channel=1-16, software=3.50, sysex=off, page=other).
+// each with options after commas: channel=1-16, software=3.50, sysex=off, page=other,
+// inquiry=major-first, and esqsim's faults by their names: late=500, garbage-every=100 ...).
 // What the card sends reaches the synthesizer when the byte has crossed the wire (320 us after
 // it started); what the synthesizer sends comes back at the same pace, each byte after its own
 // extra pause, all through the scheduler's events.
@@ -44,7 +45,9 @@ class SimTransport : public midi_transport::Transport {
 // "", "esq1", "esqm" or "sq80" (what follows "sim:"); false for anything else.
 bool SimModel(std::string_view variant, Model& model);
 // What follows "sim:": the model, then options after commas (channel=N with N 1 to 16,
-// software=V, sysex=on|off, page=programs|other). False with a message for the user.
+// software=V, sysex=on|off, page=programs|other, inquiry=minor-first|major-first, and the
+// faults as esqsim's switches name them, without their dashes). False with a message for the
+// user.
 bool ParseSimVariant(std::string_view variant, Setup& setup, std::string& error);
 
 // Makes VDESQ_MIDI=sim available to the platform; the synthesizer listens on `channel`

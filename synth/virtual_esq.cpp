@@ -288,7 +288,8 @@ void DeviceInquiry(VirtualEsq& esq) {
   a.member = kMembers[static_cast<int>(esq.model)];
   a.major = static_cast<uint8_t>(esq.software / 100);
   a.minor = static_cast<uint8_t>(esq.software % 100);
-  QueueAnswer(esq, formats::BuildInquiryAnswer(a));
+  QueueAnswer(esq, formats::BuildInquiryAnswer(a, esq.inquiryMajorFirst ? formats::VersionOrder::kMajorFirst
+                                                                          : formats::VersionOrder::kMinorFirst));
   esq.log.push_back(Format("device inquiry: answered as an %s, software %s", formats::MemberName(a.member),
                            formats::VersionText(a.major, a.minor).c_str()));
 }
@@ -421,6 +422,7 @@ void Init(VirtualEsq& esq, const Setup& setup, uint8_t channel) {
   if (setup.software) esq.software = setup.software;
   esq.sysexOn = setup.sysexOn;
   esq.faults = setup.faults;
+  esq.inquiryMajorFirst = setup.inquiryMajorFirst;
   if (setup.otherPage) esq.panel = Panel::kOther;
 }
 
@@ -454,6 +456,12 @@ bool ParseSoftware(std::string_view text, uint16_t& software) {
 bool ParsePage(std::string_view text, bool& otherPage) {
   if (text != "programs" && text != "other") return false;
   otherPage = text == "other";
+  return true;
+}
+
+bool ParseInquiryOrder(std::string_view text, bool& majorFirst) {
+  if (text != "minor-first" && text != "major-first") return false;
+  majorFirst = text == "major-first";
   return true;
 }
 

@@ -108,6 +108,9 @@ struct VirtualEsq {
   uint8_t channel = 0;  // 0-15, its base channel
   uint16_t software = 0;  // its software version in hundredths: 350 is 3.50
   bool sysexOn = true;    // ENABLE=KEYS+CT+PC+SS+SX on its MIDI page
+  // Its answer to the device inquiry carries the version minor first, as the units send it;
+  // set, the major first, as the SQ-80's manual prints it (for tests of readers).
+  bool inquiryMajorFirst = false;
   Faults faults;
   uint8_t programs[kPrograms][kProgramSize] = {};
   uint8_t editBuffer[kProgramSize] = {};
@@ -148,6 +151,7 @@ struct Setup {
   uint16_t software = 0;  // 0: the model's own
   bool sysexOn = true;
   bool otherPage = false;
+  bool inquiryMajorFirst = false;
   Faults faults;
 };
 // Init with the set-up; `channel` (0-15) unless the set-up names one.
@@ -158,6 +162,8 @@ bool ParseModel(std::string_view text, Model& model);
 bool ParseSoftware(std::string_view text, uint16_t& software);
 // "programs" or "other".
 bool ParsePage(std::string_view text, bool& otherPage);
+// The version's order in the inquiry answer: "minor-first" (the units') or "major-first".
+bool ParseInquiryOrder(std::string_view text, bool& majorFirst);
 // One byte off the cable into its MIDI in.
 void Receive(VirtualEsq& esq, uint8_t byte);
 // The next byte it sends, if any.

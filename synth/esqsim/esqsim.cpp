@@ -53,6 +53,8 @@ constexpr const char* kHelp =
     "  --sysex-off          SysEx off on its MIDI page: it answers only the device inquiry\n"
     "  --page P             programs (default), or other: another page shown, where program\n"
     "                       dumps are ignored (requests are still answered)\n"
+    "  --inquiry-major-first  answer the device inquiry with the version's major number\n"
+    "                       first, as the SQ-80's manual prints it (the units send the minor first)\n"
     "  --bank FILE          start from this bank file (.ESQ) or all-programs dump (.MDX, .syx)\n"
     "                       instead of the demo bank\n"
     "  --empty-sequencer    start with no sequences (default: a few made-up ones)\n"
@@ -99,6 +101,8 @@ constexpr OptionRule kRules[] = {
     {"--software", true, [](Options& o, std::string_view v) { return synth::ParseSoftware(v, o.setup.software); }},
     {"--sysex-off", false, [](Options& o, std::string_view) { o.setup.sysexOn = false; return true; }},
     {"--page", true, [](Options& o, std::string_view v) { return synth::ParsePage(v, o.setup.otherPage); }},
+    {"--inquiry-major-first", false,
+     [](Options& o, std::string_view) { return o.setup.inquiryMajorFirst = true; }},
     {"--channel", true, [](Options& o, std::string_view v) { return ParseNumber(v, 1, 16, o.channel); }},
     {"--bank", true, [](Options& o, std::string_view v) { o.bank = v; return !v.empty(); }},
     {"--empty-sequencer", false, [](Options& o, std::string_view) { o.demoSequences = false; return true; }},

@@ -46,6 +46,10 @@ echo "$out" | grep -q "^unix:$socket  SQ-80, software 1.80, MIDI channel 5, SysE
 echo "$out" | grep -q "^  Set VDESQ.CNF to MIDI channel 5: vdconfig, item 6" || fail "the channel to set: $out"
 echo "$out" | grep -q "^  Set VDESQ.CNF to the Ensoniq SQ-80: vdconfig, item 11" || fail "the model to set: $out"
 
+# The version's order in the inquiry answer: the units' (minor first) and the manual's.
+probe --model sq80 --inquiry-major-first
+echo "$out" | grep -q "^unix:$socket  SQ-80, software 1.80, MIDI channel 1, SysEx on" || fail "the manual's order: $out"
+
 probe --sysex-off
 [ $status -eq 1 ] || fail "SysEx off: exit status $status"
 echo "$out" | grep -q "MIDI channel 1, no answer to a program request: set SysEx on (ENABLE=KEYS+CT+PC+SS+SX on its MIDI page)$" ||

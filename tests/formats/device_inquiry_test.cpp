@@ -37,7 +37,7 @@ TEST(DeviceInquiryTest, AnswersAreReadInEitherOrderOfTheVersionAndOnlyWhenWhole)
   const Case cases[] = {
       {"major first", Answer(0, 1, 3, 50), "ESQ-1 3.50 on 1"},
       {"minor first", Answer(0, 1, 50, 3), "ESQ-1 3.50 on 1"},
-      {"both orders could be: major first", Answer(0, 1, 3, 5), "ESQ-1 3.05 on 1"},
+      {"both orders could be: the minor first, as the units send it", Answer(0, 1, 5, 1), "ESQ-1 1.05 on 1"},
       {"minor 0 first", Answer(0, 1, 0, 3), "ESQ-1 3.00 on 1"},
       {"ESQ-M on channel 16", Answer(15, 2, 3, 50), "ESQ-M 3.50 on 16"},
       {"SQ-80 on channel 3", Answer(2, 3, 1, 80), "SQ-80 1.80 on 3"},
@@ -56,8 +56,21 @@ TEST(DeviceInquiryTest, AnswersAreReadInEitherOrderOfTheVersionAndOnlyWhenWhole)
     EXPECT_EQ(Describe(formats::ReadInquiryAnswer(c.message)), c.found ? c.found : "nothing") << c.what;
 }
 
-TEST(DeviceInquiryTest, TheBuiltAnswerIsTheLayoutWithTheMajorFirst) {
-  EXPECT_EQ(formats::BuildInquiryAnswer({4, formats::kMemberSq80, 1, 80}), Answer(4, 3, 1, 80));
+// The units send the minor number first; the manual's order is there for tests of readers.
+TEST(DeviceInquiryTest, TheBuiltAnswerHasTheMinorFirstAsTheUnitsSendIt) {
+  EXPECT_EQ(formats::BuildInquiryAnswer({4, formats::kMemberSq80, 1, 80}), Answer(4, 3, 80, 1));
+  EXPECT_EQ(formats::BuildInquiryAnswer({4, formats::kMemberSq80, 1, 80}, formats::VersionOrder::kMajorFirst),
+            Answer(4, 3, 1, 80));
+  for (formats::VersionOrder order : {formats::VersionOrder::kMinorFirst, formats::VersionOrder::kMajorFirst})
+    for (formats::InquiryAnswer a : {formats::InquiryAnswer{0, 1, 3, 50}, formats::InquiryAnswer{2, 3, 1, 5},
+                                     formats::InquiryAnswer{15, 2, 3, 0}, formats::InquiryAnswer{0, 1, 2, 2}}) {
+      auto back = formats::ReadInquiryAnswer(formats::BuildInquiryAnswer(a, order));
+      ASSERT_TRUE(back);
+      // Where both orders give a version, the units' order is the reading.
+      bool swapped = order == formats::VersionOrder::kMajorFirst && a.minor >= 1 && a.minor <= 9;
+      EXPECT_EQ(formats::VersionText(back->major, back->minor),
+                swapped ? formats::VersionText(a.minor, a.major) : formats::VersionText(a.major, a.minor));
+    }
 }
 
 TEST(DeviceInquiryTest, AnInquiryIsToEveryDeviceOrToTheChannel) {

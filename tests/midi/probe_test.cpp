@@ -126,6 +126,7 @@ TEST_F(Probe, TheVirtualSynthesizerInEachSetUp) {
       {"sq80,software=1.6", "SQ-80 1.60 on 1, program on 1", 0, 0},
       {"esq1,sysex=off,channel=4", "ESQ-1 3.50 on 4, program on 0", 15, 16},
       {"esq1,page=other", "ESQ-1 3.50 on 1, program on 1", 0, 0},
+      {"sq80,inquiry=major-first", "SQ-80 1.80 on 1, program on 1", 0, 0},
       {"esq1,software=2.2,channel=7", "no inquiry answer, program on 7", 7, 7},
       {"esq1,software=2.2,sysex=off", "no inquiry answer, program on 0", 16, 16},
   };

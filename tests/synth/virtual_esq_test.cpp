@@ -511,9 +511,10 @@ TEST(VirtualEsqTest, WhatIsNotABankIsRefused) {
 
 const Bytes kInquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
 
-// The answer as the layout has it, the major number first.
-Bytes InquiryAnswer(uint8_t channel, uint8_t member, uint8_t major, uint8_t minor) {
-  return {0xF0, 0x7E, channel, 0x06, 0x02, 0x0F, 0x02, 0x00, member, 0x00, 0x00, 0x00, major, minor, 0xF7};
+// The answer as the units send it, the minor number first (or the major first).
+Bytes InquiryAnswer(uint8_t channel, uint8_t member, uint8_t major, uint8_t minor, bool majorFirst = false) {
+  return {0xF0, 0x7E, channel, 0x06, 0x02, 0x0F, 0x02, 0x00, member, 0x00, 0x00, 0x00,
+          majorFirst ? major : minor, majorFirst ? minor : major, 0xF7};
 }
 
 VirtualEsq SetUpSynth(const char* variant) {
@@ -541,6 +542,8 @@ TEST(VirtualEsqSetupTest, TheDeviceInquiryIsAnsweredByModelAndSoftwareWhateverTh
       {"esq1,page=other", kInquiry, InquiryAnswer(0, 1, 3, 50)},
       {"esq1,channel=3", {0xF0, 0x7E, 0x02, 0x06, 0x01, 0xF7}, InquiryAnswer(2, 1, 3, 50)},
       {"esq1,channel=3", {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7}, {}},
+      {"esq1,inquiry=major-first", kInquiry, InquiryAnswer(0, 1, 3, 50, true)},
+      {"sq80,software=1.05,inquiry=minor-first", kInquiry, {0xF0, 0x7E, 0, 0x06, 0x02, 0x0F, 0x02, 0x00, 3, 0, 0, 0, 5, 1, 0xF7}},
   };
   for (const Case& c : cases) {
     VirtualEsq esq = SetUpSynth(c.variant);
@@ -618,6 +621,7 @@ TEST(VirtualEsqSetupTest, SetUpsAreReadFromTheirText) {
                {"esq1,sysex=maybe", "VDESQ_MIDI: no such value: \"sysex=maybe\""},
                {"esq1,page=edit", "VDESQ_MIDI: no such value: \"page=edit\""},
                {"esq1,colour=red", "VDESQ_MIDI: unknown option \"colour=red\""},
+               {"esq1,inquiry=backwards", "VDESQ_MIDI: no such value: \"inquiry=backwards\""},
                {"esq1,late=soon", "VDESQ_MIDI: no such value: \"late=soon\""},
                {"esq1,drop-every=0", "VDESQ_MIDI: no such value: \"drop-every=0\""},
                {"esq1,drop-every", "VDESQ_MIDI: unknown option \"drop-every\""},
