@@ -106,10 +106,6 @@ bool MaskMatches(const std::u32string& mask, const std::u32string& name) {
   return can[name.size()];
 }
 
-bool IsEmptySound(const formats::Patch& patch) {
-  return std::all_of(patch.bytes + formats::patchNameSize, patch.bytes + formats::patchSize, [](uint8_t b) { return b == 0; });
-}
-
 std::string_view Sound(const formats::Patch& patch) {
   return std::string_view(reinterpret_cast<const char*>(patch.bytes) + formats::patchNameSize, formats::patchSize - formats::patchNameSize);
 }
@@ -122,6 +118,10 @@ std::vector<Group> Ordered(std::vector<Group> groups) {
 }
 
 }  // namespace
+
+bool IsEmptySound(const formats::Patch& patch) {
+  return std::all_of(patch.bytes + formats::patchNameSize, patch.bytes + formats::patchSize, [](uint8_t b) { return b == 0; });
+}
 
 bool IsBankFileName(std::string_view name) { return formats::BankFormatOfName(name) != nullptr; }
 

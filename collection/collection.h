@@ -63,6 +63,9 @@ std::string ShownName(const formats::Patch& patch);
 // reaches the terminal.
 std::string ShownPath(std::string_view path);
 
+// Whether a patch is no sound: every byte after the name 0.
+bool IsEmptySound(const formats::Patch& patch);
+
 // Indexes into Collection::patches.
 using Group = std::vector<std::size_t>;
 

@@ -6,6 +6,7 @@
 
 #include "collection/collection.h"
 #include "collection/diff.h"
+#include "collection/listing.h"
 #include "config/settings.h"
 #include "platform/dos/dos.h"
 #include "platform/host/file_tree.h"
@@ -171,14 +172,43 @@ int RunDiff(std::span<const std::string> args, std::string& out, std::string& er
   return lines.empty() ? kSame : kDiffer;
 }
 
+// Each file under the paths listed, one after another with a blank line between; status 0 when
+// every one could be, 1 when one could not.
+int RunList(std::span<const std::string> args, std::string& out, std::string& err) {
+  std::vector<std::string> paths;
+  for (const std::string& arg : args) {
+    if (arg.size() >= 2 && arg[0] == '-') return WrongUse(err, "unknown option " + arg);
+    paths.push_back(Reachable(arg));
+  }
+  if (paths.empty()) return WrongUse(err, "--list needs a file");
+  bool all = true, first = true;
+  host::FileTreeVisit visit;
+  visit.wanted = [](std::string_view name) { return IsListedFileName(name); };
+  visit.file = [&](const std::string& shown, std::span<const uint8_t> bytes) {
+    bool listed = false;
+    std::string text = ListFile(shown, bytes, listed);
+    out += (first ? "" : "\n") + text;
+    first = false;
+    all = all && listed;
+  };
+  visit.failed = [&](const std::string& shown, std::string_view reason) {
+    err += "vdesq: " + ShownPath(shown) + ": " + std::string(reason) + "\n";
+    all = false;
+  };
+  host::WalkFileTree(paths, ListReadLimit(), visit);
+  return all ? kFound : kNothingFound;
+}
+
 }  // namespace
 
 bool IsCollectionCommand(std::string_view first) {
-  return first == "--find" || first == "--duplicates" || first == "--same-name" || first == "--diff";
+  return first == "--find" || first == "--duplicates" || first == "--same-name" || first == "--diff" ||
+         first == "--list";
 }
 
 int RunCollectionCommand(std::span<const std::string> args, std::string& out, std::string& err) {
   if (!args.empty() && args[0] == "--diff") return RunDiff(args.subspan(1), out, err);
+  if (!args.empty() && args[0] == "--list") return RunList(args.subspan(1), out, err);
   bool find = false, duplicates = false, sameName = false;
   std::string pattern;
   std::vector<std::string> paths;

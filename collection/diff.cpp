@@ -21,13 +21,9 @@ bool SameSound(const Patch& a, const Patch& b) {
   return std::equal(a.bytes + patchNameSize, a.bytes + patchSize, b.bytes + patchNameSize);
 }
 
-bool IsEmpty(const Patch& p) {
-  return std::all_of(p.bytes + patchNameSize, p.bytes + patchSize, [](uint8_t b) { return b == 0; });
-}
-
 // The name as shown, or what stands for none.
 std::string NameOf(const Patch& p) {
-  if (IsEmpty(p)) return "(empty)";
+  if (IsEmptySound(p)) return "(empty)";
   std::string name = ShownName(p);
   return name.empty() ? "(no name)" : name;
 }
@@ -46,7 +42,7 @@ std::string Hex(unsigned b) {
 // The slot of `in` holding `sound` that is not already in that slot of `other`, else any slot
 // holding it; 0 for none. Empty patches are no sound.
 std::size_t Find(const Patch& sound, const FileBank& in, const FileBank& other, std::size_t slots) {
-  if (IsEmpty(sound)) return 0;
+  if (IsEmptySound(sound)) return 0;
   std::size_t any = 0;
   for (std::size_t s = 0; s < slots; ++s) {
     if (!SameSound(in.patches[s], sound)) continue;
@@ -104,7 +100,7 @@ std::vector<std::string> BankDifferences(const FileBank& a, const FileBank& b) {
     lines.push_back(moved);
     // What the slot holds now, unless it is a sound moved here from a slot of A (told there).
     bool movedHere = false;
-    for (std::size_t k = 0; k < slots && !IsEmpty(pb); ++k)
+    for (std::size_t k = 0; k < slots && !IsEmptySound(pb); ++k)
       movedHere = movedHere || (k != s && SameSound(a.patches[k], pb) && !SameSound(b.patches[k], pb));
     if (!movedHere) lines.push_back(slot + " now  " + NameOf(pb));
   }

@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "       vdesq --find PATTERN [PATH...]\n"
     "       vdesq --duplicates [--same-name] [PATH...]\n"
     "       vdesq --diff A B\n"
+    "       vdesq --list FILE...\n"
     "       vdesq --probe [PORT] | --list-midi | --help | --version\n"
     "The Voxdesk: ESQ librarian and patch editor for the Ensoniq ESQ-1, ESQ-M and SQ-80,\n"
     "in a terminal of at least 80 x 25.\n"
@@ -48,6 +49,9 @@ constexpr const char* kUsage =
     "  --diff A B    what differs between two patches (FILE:NUMBER, or a .syx of one\n"
     "                program), parameter by parameter, or between two banks, slot by\n"
     "                slot; status 0 when the same, 1 when they differ, 2 for trouble\n"
+    "  --list FILE...\n"
+    "                what each file holds: a bank's names with their numbers, a sequence\n"
+    "                file's kind, model and sizes, a damaged file's reason\n"
     "  --probe [PORT]\n"
     "                ask PORT (else VDESQ_MIDI's, else every raw MIDI port) which\n"
     "                synthesizer answers: model, software, MIDI channel, and what to set\n"
@@ -62,7 +66,7 @@ constexpr const char* kUsage =
     "  VDESQ         the directory of VDESQ.CNF (default: the current directory)\n"
     "Quit with ENTER, then Q. See vdesq(1).\n";
 
-constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}, {"--diff"}};
+constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}, {"--diff"}, {"--list"}};
 
 // The start-up switches may be written with a dash as well: -C, -q, -E:SETUP, -l:mybank.
 bool IsStartupSwitch(std::string_view arg) {

@@ -12,8 +12,10 @@
 #include "collection/command.h"
 #include "config/configsettings.h"
 #include "formats/bank_file.h"
+#include "formats/ensoniq_sequence.h"
 #include "formats/esq_sysex.h"
 #include "formats/params.h"
+#include "formats/sequence_file.h"
 #include "formats/sysex_bank.h"
 #include "formats/syx_bank.h"
 #include "tests/support/run_program.h"
@@ -326,6 +328,89 @@ TEST_F(CollectionTree, DiffTable) {
   }
 }
 
+// vdesq --list: the real dumps, made-up sequence files of each kind, a damaged file; a
+// directory lists the bank and sequence files in it.
+TEST_F(CollectionTree, ListTable) {
+  auto sequence = [&](const std::string& name, uint8_t kind, uint16_t count, std::size_t data) {
+    SequenceFileParts parts;
+    parts.kind = kind;
+    parts.sizeCount = count;
+    parts.data.assign(data, 0x5A);
+    dir_.Write("seq/" + name, BuildSequenceFile(parts));
+  };
+  sequence("songs.vqa", kKindAllSequences, 1000, 1000);
+  sequence("sq80.vqa", kKindAllSequencesSq80, 1000, 958);
+  sequence("one.vqs", kKindOneSequence, 40, 44);
+  Bytes single = dir_.Read("seq/one.vqs");
+  single[0] = kKindEnsoniqSingle;
+  dir_.Write("seq/one.ssq", single);
+  BankFileParts bank;
+  ASSERT_TRUE(ReadBankFile(WriteBankFile(BankData({{1, PatchNamed("SEQPAT")}})), bank).ok());
+  Bytes block;
+  ASSERT_TRUE(JoinSequenceBlock(bank, dir_.Read("seq/songs.vqa"), block).ok());
+  dir_.Write("seq/block.seq", block);
+  dir_.Write("seq/short.vqa", Bytes{kKindAllSequences, 0, 0});
+  dir_.Write("seq/notes.txt", "not listed in a directory\n");
+
+  struct Row {
+    std::string file;
+    int status;
+    Lines lines;  // the first lines
+    std::size_t count;  // all of them
+  };
+  const Row rows[] = {
+      {"real/adamtao_BASIC.syx", 0, {"real/adamtao_BASIC.syx: system-exclusive dumps, 1 patch", "   1 BASIC"}, 2},
+      {"real/panels_Clav_Shootout_Results.syx", 0,
+       {"real/panels_Clav_Shootout_Results.syx: system-exclusive dumps, 40 patches", "   1 CLAV 1", "   2 (empty)",
+        "   3 (empty)", "   4 CLAV*2"},
+       41},
+      {"singles/two.syx", 0, {"singles/two.syx: system-exclusive dumps, 2 patches", "   1 SNADRM", "   2 RADZIC"}, 3},
+      {"mine/My Pads.esq", 0, {"'mine/My Pads.esq': bank file, 40 patches", "   1 EPIANO", "   2 BELLS", "   3 PIANO2", "   4 (empty)"}, 41},
+      {"other/one.mdx", 0, {"other/one.mdx: MIDIex bank, 40 patches", "   1 (empty)"}, 41},
+      {"other/two.bnk", 0, {"other/two.bnk: ESQLib bank, 40 patches", "   1 BASIC"}, 41},
+      {"seq/songs.vqa", 0,
+       {"seq/songs.vqa: all sequences of an ESQ-1, 1000 bytes of data as its size message announced; 306 bytes of "
+        "sequencer area, 694 bytes of sequences"},
+       1},
+      {"seq/sq80.vqa", 0,
+       {"seq/sq80.vqa: all sequences of an SQ-80, 958 bytes of data of the 1000 bytes its size message announced: 42 "
+        "bytes missing; 306 bytes of sequencer area, 652 bytes of sequences"},
+       1},
+      {"seq/one.vqs", 0,
+       {"seq/one.vqs: one sequence, 44 bytes of data where its size message announced 40 bytes: 4 bytes more"}, 1},
+      {"seq/one.ssq", 0,
+       {"seq/one.ssq: Ensoniq single sequence file, one sequence, 44 bytes of data where its size message announced "
+        "40 bytes: 4 bytes more"},
+       1},
+      {"seq/block.seq", 0, {"seq/block.seq: Ensoniq all-sequence block, 694 bytes of sequences, 40 patches", "   1 SEQPAT"}, 41},
+      {"seq/short.vqa", 1, {"seq/short.vqa: cut short: 3 bytes, a sequence file has at least 83 bytes"}, 1},
+      {"broken/cut.syx", 1, {"broken/cut.syx: " + kNoBankInDumps}, 1},
+  };
+  for (const Row& row : rows) {
+    Run run = Command({"--list", row.file});
+    EXPECT_EQ(run.status, row.status) << row.file;
+    EXPECT_EQ(run.err, "") << row.file;
+    EXPECT_EQ(run.out.size(), row.count) << row.file;
+    Lines first(run.out.begin(), run.out.begin() + static_cast<std::ptrdiff_t>(std::min(run.out.size(), row.lines.size())));
+    EXPECT_EQ(first, row.lines) << row.file;
+  }
+  // Several files, one after another; a directory's bank and sequence files in name order.
+  Run several = Command({"--list", "real/adamtao_BASIC.syx", "seq"});
+  EXPECT_EQ(several.status, 1);  // short.vqa
+  Lines heads;
+  for (const std::string& line : several.out)
+    if (!line.empty() && line[0] != ' ') heads.push_back(line.substr(0, line.find(':')));
+  EXPECT_EQ(heads, (Lines{"real/adamtao_BASIC.syx", "seq/block.seq", "seq/one.ssq", "seq/one.vqs", "seq/short.vqa",
+                          "seq/songs.vqa", "seq/sq80.vqa"}));
+  EXPECT_EQ(several.out[2], "") << "a blank line between files";
+  Run missing = Command({"--list", "nothing.esq"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "vdesq: nothing.esq: No such file or directory\n");
+  Run none = Command({"--list"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "vdesq: --list needs a file (see vdesq --help)\n");
+}
+
 // Each kind of file by its own reader; what is not a bank says why.
 TEST(ReadAnyBank, KindsAndReasons) {
   Bytes bank = WriteBankFile(BankData({{1, PatchNamed("ONE")}}));
@@ -447,6 +532,9 @@ TEST_F(CollectionTree, TheProgram) {
   run = testsupport::RunProgram(VDESQ_PATH, {"--diff", "other/two.bnk:1", "other/one.mdx:5"}, dir_.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output.substr(0, 22), "NAME  BASIC -> RADZIC\n");
+  run = testsupport::RunProgram(VDESQ_PATH, {"--list", "real/adamtao_BASIC.syx"}, dir_.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "real/adamtao_BASIC.syx: system-exclusive dumps, 1 patch\n   1 BASIC\n");
   run = testsupport::RunProgram(VDESQ_PATH, {"--duplicates", "--bogus"}, dir_.path());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.errors, "vdesq: unknown option --bogus (see vdesq --help)\n");
