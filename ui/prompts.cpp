@@ -327,7 +327,8 @@ void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
     return;
   }
   if (k.writes) AskOverwrite(field, k);
-  if (k.writes || field.empty() || !toolbox::HasWildcards(field)) {
+  // A name with "*" or "?" that a file has as its own (a Linux name after a patch) is that file.
+  if (k.writes || field.empty() || !toolbox::HasWildcards(field) || toolbox::FileExists(field)) {
     name.assign(field.view());
     return;
   }

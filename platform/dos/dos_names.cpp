@@ -370,7 +370,7 @@ std::string SpellName(std::string_view s, bool hostNames) {
     i = j;
     std::string upper = Upper(t);
     std::string host;
-    if (walking && t != "." && t != ".." && !HasWildcards(t)) host = MatchComponent(dir, t);
+    if (walking && t != "." && t != "..") host = MatchComponent(dir, t);
     if (host.empty() || host.find_first_of("\\/") != std::string::npos) {
       // Missing (or a host name that a DOS name cannot carry): the rest is as given.
       walking = walking && t == ".";
@@ -496,11 +496,13 @@ Resolved Resolve(const char* name) {
       for (const auto& p : parts) dir = Join(dir, p);
       continue;
     }
-    if (HasWildcards(t)) {
+    // "*" and "?" make a pattern, not a name, unless a Linux file is named so (patch names
+    // hold "*": PROG003_CLAV*2.syx): that file is found as any other.
+    std::string host = MatchComponent(dir, t);
+    if (host.empty() && HasWildcards(t)) {
       r.error = kPathNotFound;
       return r;
     }
-    std::string host = MatchComponent(dir, t);
     if (lastOne) {
       r.dir = dir;
       r.parts = parts;

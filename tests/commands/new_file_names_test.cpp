@@ -150,5 +150,43 @@ TEST_F(NewFileNames, EveryCommandThatMakesAFileKeepsTheCaseTyped) {
   }
 }
 
+// A Linux name with "*" or "?" (after a patch name) is opened as typed: by /L: and by the Bank
+// Load prompt, which opens it rather than listing what it would match as a pattern.
+TEST_F(NewFileNames, ANameWithPatternCharactersIsOpenedAsTyped) {
+  Bytes clav(4080, 0x00);
+  std::fill(clav.begin(), clav.begin() + 6, 'C');
+  tmp.Write("dl/PROG003_CLAV*2.syx", formats::BuildFrame(0, formats::kAllProgramsDump, clav));
+  tmp.Write("dl/PROG003_CLAVXX2.syx", formats::BuildFrame(0, formats::kAllProgramsDump, Bytes(4080, 0x00)));
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } rows[] = {
+      {"/L:", [&] { commands::LoadStartupBank("C:\\dl\\PROG003_CLAV*2.syx"); }},
+      {"Bank Load, typed",
+       [&] {
+         Make('A');
+         Type("C:\\dl\\PROG003_CLAV*2.syx\r");
+         commands::BankLoad();
+       }},
+      {"Bank Load, typed in upper case",
+       [&] {
+         Make('A');
+         Type("C:\\DL\\PROG003_CLAV*2.SYX\r");
+         commands::BankLoad();
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dos::ResetForTests();
+    library::ResetBanks();
+    errors.clear();
+    row.run();
+    library::Bank* bank = library::BankAt('A');
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bank->patches[0].bytes), 6), "CCCCCC");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+}
+
 }  // namespace
 }  // namespace banktest

@@ -184,6 +184,20 @@ TEST(XlatCommandLine, NewFilesKeepTheCaseTyped) {
   }
 }
 
+// A Linux name with "*" or "?" (after a patch name) is found as typed, on the command line and
+// at the menu's prompt.
+TEST(XlatCommandLine, ANameWithPatternCharactersIsFoundAsTyped) {
+  testsupport::TempDir dir;
+  Bytes data = PatchData(6);
+  dir.Write("PROG003_CLAV*2.syx", Midiex(data));
+  auto run = RunXlat({"PROG003_CLAV*2.syx", "x.esq"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(dir.Read("x.esq"), BankFile(data));
+  auto menu = RunXlat({}, "1\nprog003_clav*2.syx\ny.esq\n");
+  EXPECT_EQ(menu.status, 0) << menu.output;
+  EXPECT_EQ(dir.Read("y.esq"), BankFile(data));
+}
+
 TEST(XlatCommandLine, ANameLongerThanEightyCharactersIsNotCut) {
   testsupport::TempDir dir;
   std::string longName = std::string(77, 'L') + ".MDX";  // 81 characters

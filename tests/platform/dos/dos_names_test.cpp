@@ -465,3 +465,29 @@ TEST_F(DosTest, NewFilesTakeTheCaseTheUserTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Linux name with "*" or "?" (patch names hold them, and files are named after patches) is
+// found as typed, in any case, by every call that resolves a name; a pattern that names no file
+// is no name, and no file is made under one.
+TEST_F(DosTest, NamesWithPatternCharactersAreFoundAsTyped) {
+  tmp.Write("PROG003_CLAV*2.syx", "clav");
+  tmp.Write("dl/what?.esq", "what");
+  for (const char* name : {"C:\\PROG003_CLAV*2.syx", "C:\\PROG003_CLAV*2.SYX", "/dl/what?.esq", "C:\\DL\\WHAT?.ESQ"}) {
+    SCOPED_TRACE(name);
+    uint16_t h = 0;
+    ASSERT_EQ(dos::Open(name, dos::kReadAccess, h), dos::kOk);
+    EXPECT_EQ(dos::Close(h), dos::kOk);
+    uint8_t attributes = 0;
+    EXPECT_EQ(dos::GetAttributes(name, attributes), dos::kOk);
+  }
+  uint16_t h = 0;
+  EXPECT_EQ(dos::Open("C:\\PROG*.SYX", dos::kReadAccess, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::Open("C:\\*\\WHAT?.ESQ", dos::kReadAccess, h), dos::kPathNotFound);
+  EXPECT_NE(dos::CreateReplacement("C:\\NEW*.ESQ", 0, h), dos::kOk);
+  EXPECT_FALSE(HostExists("NEW*.ESQ"));
+  EXPECT_FALSE(HostExists("new*.esq"));
+}
+
+}  // namespace
