@@ -6,6 +6,7 @@
 //
 // Usage: vd_bench_collection BIN_DIR [COUNT [RUNS]]   (BIN_DIR holds vdesq; 1000 and 7 unless
 // told)
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>

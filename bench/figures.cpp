@@ -24,6 +24,7 @@
 // Usage: vd_bench_figures BIN_DIR [SECONDS | chooser | xlat | transfers | idle | editor]   (a
 // group's name: only its figures, "editor" the envelope editor's, "xlat" vdxlat's; BIN_DIR holds
 // vdesq, vdconfig, vdwindows, vdxlat and esqsim; SECONDS is each idle measurement, 3 by default)
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -37,12 +38,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>

@@ -12,9 +12,9 @@
 #include "config/settings.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/machine/machine.h"
 #include "platform/host/midi_transport.h"
 #include "platform/host/real_clock.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/mpu401.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/machine/host_interface.h"
 #include "platform/host/termrender.h"
+#include "platform/machine/host_interface.h"
 
 namespace {
 

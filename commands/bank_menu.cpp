@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "config/settings.h"
 #include "editor/printing.h"
 #include "library/bank_windows.h"
-#include "config/settings.h"
 #include "library/bankfile.h"
 #include "library/transfers.h"
 #include "platform/machine/console.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/cnffile.h"
-#include "toolbox/textfmt.h"
 #include "toolbox/dosfile.h"
+#include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 
 namespace config {

@@ -1,8 +1,8 @@
 #include "config/settings.h"
 
 #include "config/cnffile.h"
-#include "toolbox/textfmt.h"
 #include "toolbox/dosfile.h"
+#include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 
 namespace config {

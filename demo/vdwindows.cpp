@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/console.h"
 #include "platform/host/headless.h"
-#include "platform/machine/machine.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/terminal.h"
+#include "platform/machine/console.h"
+#include "platform/machine/machine.h"
 #include "toolbox/screen.h"
 #include "toolbox/window.h"
 

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "formats/params.h"
-#include "platform/machine/console.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/printer.h"
+#include "platform/machine/console.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"

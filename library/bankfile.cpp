@@ -6,12 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "formats/bank_formats.h"
-
-#include "library/bank_windows.h"
-#include "platform/machine/console.h"
 #include "config/settings.h"
+#include "formats/bank_formats.h"
+#include "library/bank_windows.h"
 #include "platform/dos/dos.h"
+#include "platform/machine/console.h"
 #include "platform/machine/fault.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/textfmt.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/machine/console.h"
 #include "platform/dos/dos.h"
+#include "platform/machine/console.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"

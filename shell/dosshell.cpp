@@ -5,8 +5,8 @@
 
 #include "config/settings.h"
 #include "library/bank_windows.h"
-#include "platform/machine/console.h"
 #include "platform/dos/exec.h"
+#include "platform/machine/console.h"
 #include "platform/machine/heap.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"

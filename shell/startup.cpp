@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/bank_menu.h"
 #include "config/settings.h"
 #include "library/bank_windows.h"
-#include "commands/bank_menu.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
 #include "library/rescue.h"
@@ -15,11 +15,11 @@
 #include "midi/midi.h"
 #include "midi/mpu.h"
 #include "platform/dos/dos.h"
+#include "platform/host/midi_transport.h"
 #include "platform/machine/console.h"
 #include "platform/machine/heap.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/mpu401.h"
-#include "platform/host/midi_transport.h"
 #include "shell/mainloop.h"
 #include "synth/sim_transport.h"
 #include "toolbox/bios.h"

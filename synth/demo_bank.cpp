@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "formats/params.h"
 #include "formats/bank_file.h"
+#include "formats/params.h"
 #include "formats/sysex_bank.h"
 
 namespace synth {

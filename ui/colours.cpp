@@ -1,8 +1,8 @@
-#include "toolbox/bios.h"
 #include "ui/colours.h"
 
 #include "platform/machine/console.h"
 #include "platform/machine/machine.h"
+#include "toolbox/bios.h"
 
 namespace ui {
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/host/teletype.h"
-#include "toolbox/textfmt.h"
 #include "toolbox/dosfile.h"
+#include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 #include "xlat/converter.h"
 #include "xlat/notices.h"

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "config/vdconfig/vdconfig.h"
-#include "platform/machine/machine.h"
 #include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/terminal.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/video.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Files by handle: create, open, read, write, seek, close; delete, rename, attributes.
 #include <errno.h>
-#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>

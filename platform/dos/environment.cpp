@@ -1,8 +1,8 @@
 // The environment block, built once from the host environment in the DOS layout.
-#include <string>
+#include <unistd.h>
 
 #include <climits>
-#include <unistd.h>
+#include <string>
 
 #include "platform/dos/dos.h"
 

@@ -1,15 +1,15 @@
 #include "platform/host/alsa_ports.h"
 
-#include <algorithm>
-#include <charconv>
-#include <filesystem>
-#include <fstream>
-
 #include <fcntl.h>
 #include <sound/asound.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/host/midi_transport.h"
 

@@ -1,13 +1,13 @@
 // The teletype stream over the host's standard input and output.
 #include "platform/host/teletype.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
-
-#include <termios.h>
-#include <unistd.h>
 
 #include "platform/dos/dos.h"
 

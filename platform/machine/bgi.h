@@ -12,10 +12,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-#include "platform/machine/host_interface.h"
 #include <string_view>
 #include <vector>
+
+#include "platform/machine/host_interface.h"
 
 namespace bgi {
 

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "collection/command.h"
-
-#include "platform/machine/host_interface.h"
-#include "platform/machine/machine.h"
 #include "config/settings.h"
 #include "platform/host/alsa_ports.h"
 #include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/system_fonts.h"
 #include "platform/host/terminal.h"
+#include "platform/machine/host_interface.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/video.h"
 #include "shell/probe.h"
 #include "shell/startup.h"

@@ -1,6 +1,7 @@
 #include "collection/collection.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -1,8 +1,7 @@
 // Sorting, copying, destroying, editing and loading banks.
-#include "commands/bank_menu.h"
-
 #include <gtest/gtest.h>
 
+#include "commands/bank_menu.h"
 #include "library/bankfile.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine/host_interface.h"
 #include "platform/host/terminal.h"
+#include "platform/machine/host_interface.h"
 
 namespace {
 

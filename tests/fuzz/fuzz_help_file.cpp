@@ -10,8 +10,8 @@
 #include "platform/host/headless.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"
-#include "ui/help.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 
 static void Check(bool ok) {

@@ -1,8 +1,8 @@
 // The MIDI layer and esqsim, over a real Unix socket chosen by VDESQ_MIDI.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -10,9 +10,9 @@
 #include "formats/esq_sysex.h"
 #include "midi/midi.h"
 #include "midi/mpu.h"
-#include "platform/machine/machine.h"
 #include "platform/host/midi_transport.h"
 #include "platform/host/unix_socket.h"
+#include "platform/machine/machine.h"
 #include "platform/machine/mpu401.h"
 #include "synth/demo_bank.h"
 #include "tests/support/run_program.h"

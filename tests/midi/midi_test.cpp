@@ -1,4 +1,6 @@
 // The MIDI layer over the driver and the card model, on the virtual clock.
+#include "midi/midi.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "midi/midi.h"
 #include "midi/mpu.h"
 #include "platform/host/midi_transport.h"
 #include "platform/machine/machine.h"

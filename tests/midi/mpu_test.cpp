@@ -1,7 +1,8 @@
 // The MPU-401 driver against the card model, on the virtual clock.
+#include "midi/mpu.h"
+
 #include <gtest/gtest.h>
 
-#include "midi/mpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/mpu401.h"
 #include "tests/midi/recording_cable.h"

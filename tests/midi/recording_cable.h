@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/machine.h"
 #include "platform/host/midi_transport.h"
+#include "platform/machine/machine.h"
 
 namespace testcable {
 

@@ -1,4 +1,6 @@
 // Directory listings: entry lines, page stops, empty matches and the Files command's prompt.
+#include "shell/dirlist.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "shell/dirlist.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shelltest {

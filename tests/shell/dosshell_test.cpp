@@ -1,5 +1,7 @@
 // The DOS command: which program runs, what the screen says when it cannot, the screen and the
 // current directory afterwards. The "shell" here is a small script that leaves a mark.
+#include "shell/dosshell.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/machine/heap.h"
-#include "shell/dosshell.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace shelltest {

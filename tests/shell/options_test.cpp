@@ -1,4 +1,6 @@
 // The Options menu's leaves and the settings screen, driven through the menus by keys.
+#include "shell/options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "platform/host/midi_transport.h"
 #include "platform/machine/heap.h"
 #include "platform/machine/mpu401.h"
-#include "shell/options.h"
 #include "synth/sim_transport.h"
 #include "tests/shell/shell_fixture.h"
 

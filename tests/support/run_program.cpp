@@ -1,18 +1,18 @@
 #include "tests/support/run_program.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <termios.h>
-#include <poll.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace testsupport {
 namespace {

@@ -1,11 +1,11 @@
 #include "tests/support/testsupport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace testsupport {
 

@@ -1,4 +1,6 @@
 // The help file check, the topic pages and the Help command.
+#include "ui/help.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "platform/dos/dos.h"
 #include "tests/support/testsupport.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/help.h"
 
 namespace uitest {
 namespace {

@@ -1,8 +1,9 @@
 // The menu bar: layout, keys, letters, paging, help line, mouse, and the yes/no question.
+#include "ui/menubar.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
-#include "ui/menubar.h"
 
 namespace uitest {
 namespace {

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
-
 #include <functional>
+#include <set>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"

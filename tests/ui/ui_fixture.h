@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/machine/console.h"
 #include "platform/host/headless.h"
+#include "platform/machine/console.h"
 #include "platform/machine/heap.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/machine.h"

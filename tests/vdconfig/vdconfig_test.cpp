@@ -1,5 +1,8 @@
 // The configuration program on the headless host: its screen, every edit, leaving and saving.
+#include "config/vdconfig/vdconfig.h"
+
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -9,10 +12,9 @@
 #include <vector>
 
 #include "config/vdconfig/notices.h"
-#include "config/vdconfig/vdconfig.h"
-#include "platform/machine/console.h"
 #include "platform/dos/dos.h"
 #include "platform/host/headless.h"
+#include "platform/machine/console.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/video.h"
 #include "tests/support/testsupport.h"

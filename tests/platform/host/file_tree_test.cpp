@@ -1,6 +1,7 @@
 #include "platform/host/file_tree.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

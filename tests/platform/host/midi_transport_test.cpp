@@ -2,9 +2,10 @@
 // refusal of a port another program holds, and the search for a raw MIDI device.
 #include "platform/host/midi_transport.h"
 
+#include <gtest/gtest.h>
+
 #include <errno.h>
 #include <sys/stat.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

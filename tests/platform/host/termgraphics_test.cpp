@@ -6,6 +6,7 @@
 #include "platform/host/termgraphics.h"
 
 #include <gtest/gtest.h>
+
 #include <zlib.h>
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The terminal host on a pseudo-terminal: what a present asks of the machine's waits.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +18,8 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
-#include "platform/host/termkeys.h"
 #include "platform/host/terminal.h"
+#include "platform/host/termkeys.h"
 #include "tests/support/testsupport.h"
 
 // A scripted allocator: while `failAllocations` is set, every allocation through new fails.

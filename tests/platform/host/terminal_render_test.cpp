@@ -1,5 +1,3 @@
-#include "platform/host/termrender.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/cp437.h"
+#include "platform/host/termrender.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/machine/console.h"
 #include "platform/host/headless.h"
+#include "platform/machine/console.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/video.h"
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "platform/host/headless.h"
 #include "platform/machine/host_interface.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/video.h"
-#include "platform/host/headless.h"
 #include "tests/support/testsupport.h"
 
 namespace {
