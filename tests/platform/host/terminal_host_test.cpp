@@ -218,7 +218,11 @@ TEST(TerminalHost, AChangeAfterAQuietIntervalIsDrawnAtOnce) {
   EXPECT_NE(pty.Drain().find('a'), std::string::npos) << "the first screen at once";
   using std::chrono::microseconds;
   for (int i = 0; i < 16; ++i) {
-    std::this_thread::sleep_until(start + microseconds((i + 1) * terminal::kPresentIntervalMs * 1000 + (i % 2 ? 500 : -500)));
+    auto due = start + microseconds((i + 1) * terminal::kPresentIntervalMs * 1000 + (i % 2 ? 500 : -500));
+    std::this_thread::sleep_until(due);
+    // A wake-up this far behind (a busy machine) is no longer the pace: the run goes on from it.
+    auto late = std::chrono::steady_clock::now() - due;
+    if (late > microseconds(terminal::kPresentIntervalMs * 1000 / 2)) start += late;
     screen.cells[i] = 0x0700 | 'b';
     h.Present(screen, false);
     EXPECT_NE(pty.Drain().find('b'), std::string::npos) << "change " << i << " was held";
