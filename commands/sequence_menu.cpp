@@ -125,6 +125,12 @@ toolbox::Str70 SequenceFileName(std::string_view name, bool allSequences) {
 // be written (reported).
 bool WriteSequenceFile(uint16_t handle, const toolbox::Str70& name, const std::vector<uint8_t>& image) {
   toolbox::DosResult failed = toolbox::FinishFile(handle, image);
+  // A file that another program made under a name that was free is written over only when the
+  // user says so; no keeps it as it is.
+  if (failed == toolbox::ResultOf(dos::kFileExists)) {
+    if (!ui::AskOverwrite(name.view(), ui::kSequenceToReceive.noun)) return false;
+    failed = toolbox::WriteWholeFile(name.view(), image);
+  }
   if (failed) ui::ShowFileError("Error writing ", name, "...", toolbox::ReasonText(failed));
   return !failed;
 }
@@ -187,7 +193,7 @@ toolbox::Str80 CountNotice(const SequenceDump& dump) {
 
 }  // namespace
 
-void ReceiveSequences(uint8_t number, std::string_view name) {
+void ReceiveSequences(uint8_t number, std::string_view name, bool mayReplace) {
   bool all = number == 0;
   ui::ClearAndWrite(" Receiving sequence...");
   library::ShowWaiting(kSequenceWaitingColumn);
@@ -198,7 +204,15 @@ void ReceiveSequences(uint8_t number, std::string_view name) {
 
   toolbox::Str70 fileName = SequenceFileName(name, all);
   uint16_t handle = 0;
-  if (toolbox::DosResult r = toolbox::CreateReplacement(fileName, handle)) {
+  toolbox::DosResult r = mayReplace ? toolbox::CreateReplacement(fileName, handle) : toolbox::CreateNewFile(fileName, handle);
+  if (r == toolbox::ResultOf(dos::kFileExists)) {
+    if (!ui::AskOverwrite(fileName.view(), ui::kSequenceToReceive.noun)) {
+      midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
+      return;
+    }
+    r = toolbox::CreateReplacement(fileName, handle);
+  }
+  if (r) {
     ui::ShowFileError("Error creating ", fileName, "...", toolbox::ReasonText(r));
     midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
     return;
@@ -294,15 +308,15 @@ void SequenceReceiveCommand(bool allSequences) {
     number = static_cast<uint8_t>(n);
   }
   toolbox::Str70 name;
-  ui::AskFileName(name, ui::kSequenceToReceive);
+  bool agreed = ui::AskFileName(name, ui::kSequenceToReceive);
   if (name.empty()) return;
   // The question is asked about the file that will be written, unless it was asked already.
   toolbox::Str70 written = SequenceFileName(name, allSequences);
-  if (!(written == name) && toolbox::FileExists(written)) {
-    toolbox::Str255 question = written + " sequence exists! Overwrite?";
-    if (ui::AskYesNo(question.view().substr(0, 80)) != 'Y') return;
+  if (!(written == name)) {
+    agreed = toolbox::FileExists(written);
+    if (agreed && !ui::AskOverwrite(written.view(), ui::kSequenceToReceive.noun)) return;
   }
-  ReceiveSequences(number, name);
+  ReceiveSequences(number, name, agreed);
 }
 
 void SequenceTransmitCommand() {

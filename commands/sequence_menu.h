@@ -54,7 +54,9 @@ SequenceDump ReadSequenceDump(uint8_t kind, void (*sized)(uint16_t count));
 toolbox::Str70 SequenceFileName(std::string_view name, bool allSequences);
 
 // Receives sequence `number` (0: all) into the file `name` (completed by AskFileName).
-void ReceiveSequences(uint8_t number, std::string_view name);
+// Without `mayReplace` (the name was free when it was asked for) a file another program makes
+// under it meanwhile is written over only when the user says so.
+void ReceiveSequences(uint8_t number, std::string_view name, bool mayReplace = true);
 // Sends an existing sequence file back to the synthesizer.
 void TransmitSequences(std::string_view name);
 

@@ -153,7 +153,7 @@ formats::BankImage ImageOf(const Bank& bank) {
 
 std::vector<uint8_t> BankFileImage(const Bank& bank) { return formats::BankFormats().front().write(ImageOf(bank), 0); }
 
-bool SaveBankFile(BankLetter letter) {
+bool SaveBankFile(BankLetter letter, bool mayReplace) {
   Bank* bank = BankAt(letter);
   if (!bank) return false;
   // The file is of the kind its name says: a .syx name gets the all-programs dump on the
@@ -163,8 +163,19 @@ bool SaveBankFile(BankLetter letter) {
   uint8_t channel = static_cast<uint8_t>((config::settings.midiChannel - 1) & 0x0F);
   std::vector<uint8_t> image = format ? format->write(ImageOf(*bank), channel) : BankFileImage(*bank);
 
-  // The new file takes the old one's place only when every byte of it was written.
-  if (toolbox::DosResult failed = toolbox::WriteWholeFile(bank->fileName.view(), image)) {
+  // The new file takes the old one's place only when every byte of it was written. A name that
+  // was free gets a new file that replaces nothing: one another program made there since is
+  // written over only when the user says so.
+  toolbox::DosResult failed = mayReplace ? toolbox::WriteWholeFile(bank->fileName.view(), image)
+                                         : toolbox::WriteNewFile(bank->fileName.view(), image);
+  if (failed == toolbox::ResultOf(dos::kFileExists) && !mayReplace) {
+    if (!ui::AskOverwrite(bank->fileName.view(), ui::kBankToSave.noun)) {
+      bank->saved = 0;
+      return false;
+    }
+    failed = toolbox::WriteWholeFile(bank->fileName.view(), image);
+  }
+  if (failed) {
     bank->saved = 0;
     ui::ShowFileError("Error writing ", bank->fileName, "...", toolbox::ReasonText(failed));
     return false;
@@ -182,11 +193,11 @@ bool AskAndSaveBank(BankLetter letter) {
   if (!bank) return false;
   ui::ClearTopLines(ui::colours.status);
   toolbox::Str70 name = bank->fileName;
-  ui::AskFileName(name, ui::kBankToSave);
+  bool agreed = ui::AskFileName(name, ui::kBankToSave);
   if (name.empty()) return false;
   toolbox::Str70 previous = bank->fileName;
   bank->fileName = name;
-  if (SaveBankFile(letter)) return true;
+  if (SaveBankFile(letter, agreed)) return true;
   // Nothing was stored under the new name: the bank keeps the file it came from.
   bank->fileName = previous;
   ShowBank(letter);

@@ -19,7 +19,10 @@ bool LoadBankFile(BankLetter letter, std::string_view fileName);
 std::vector<uint8_t> BankFileImage(const Bank& bank);
 // Writes the bank to its fileName; true when the file is in place. A failed save leaves any
 // old file as it was, says "Error writing <name>..." and leaves the bank marked unsaved.
-bool SaveBankFile(BankLetter letter);
+// Without `mayReplace` (a name found free when it was asked for) a file that stands there by
+// now is written over only when the user says so to the overwrite question; no leaves it as it
+// is and the bank unsaved.
+bool SaveBankFile(BankLetter letter, bool mayReplace = true);
 // Asks for the file name as Bank Save does, starting from the bank's own, and saves; true only
 // when the bank was saved. Bank Save, and the save a closing bank is offered (OfferSave).
 bool AskAndSaveBank(BankLetter letter);

@@ -43,6 +43,15 @@ DosResult CreateReplacement(StrRef name, uint16_t& handle) {
   return ResultOf(e);
 }
 
+DosResult LetReplace(uint16_t handle) { return ResultOf(dos::LetReplace(handle)); }
+
+DosResult CreateNewFile(StrRef name, uint16_t& handle) {
+  uint16_t h = 0;
+  dos::Error e = dos::CreateNew(ZeroTerminated(name), 0, h);
+  if (e == dos::kOk) handle = h;
+  return ResultOf(e);
+}
+
 DosResult DiscardFile(uint16_t handle) { return ResultOf(dos::Discard(handle)); }
 
 namespace {

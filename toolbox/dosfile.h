@@ -33,6 +33,12 @@ DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attribut
 // old file, which stays as it was until the new one is closed complete. `handle` is stored only
 // on success.
 DosResult CreateReplacement(StrRef name, uint16_t& handle);
+// The same for a name that must stay free of any other file (dos::CreateNew): 336
+// (dos::kFileExists) when one stands there, at the create or at the close; nothing is replaced.
+DosResult CreateNewFile(StrRef name, uint16_t& handle);
+// Lets a file made by CreateNewFile write over the one now under its name when it is closed
+// (the user agreed: dos::LetReplace).
+DosResult LetReplace(uint16_t handle);
 DosResult CloseFile(uint16_t handle);
 // Closes a replacement without letting it take the old file's place: the old file stays as
 // it was. Any other file is simply closed.

@@ -93,7 +93,7 @@ void GetKey(uint16_t& scan, uint8_t& ch) {
       if (ch == 0) {
         scan = console::ReadKey();
       } else if (ch == 18) {
-        if (macroState.recording && macroState.level == 1) CloseMacroLevel();
+        EndRecording();
       } else if (ch == kEsc && (machine::BiosDataArea()[kKeyboardFlags] & kCtrlFlag)) {
         abortRequested = true;
         ch = 0;

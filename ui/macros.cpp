@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/console.h"
 #include "platform/machine/fault.h"
 #include "platform/machine/machine.h"
@@ -141,6 +142,25 @@ void CloseMacroLevel() {
   }
 }
 
+void EndRecording() {
+  if (!macroState.recording || macroState.level != 1) return;
+  MacroFile& file = macroState.files[1];
+  if (!file.mayReplace && toolbox::FileExists(file.name)) {
+    macroState.recording = false;  // the answer is no key of the macro
+    uint8_t rows[2 * 80 * 2];
+    toolbox::SaveRect(1, 1, 80, 2, rows);
+    bool yes = AskOverwrite(file.name.view(), kMacroToRecord.noun);
+    toolbox::RestoreRect(1, 1, 80, 2, rows);
+    if (yes) {
+      toolbox::LetReplace(file.handle);
+    } else {
+      toolbox::DiscardFile(file.handle);
+      file.handle = 0;
+    }
+  }
+  CloseMacroLevel();
+}
+
 void CloseAllMacroLevels() {
   while (macroState.level > 0) CloseMacroLevel();
   macroState.recording = false;
@@ -150,17 +170,26 @@ void CloseAllMacroLevels() {
 void RecordMacro() {
   if (macroState.recording || macroState.playing) return;
   toolbox::Str70 name;
-  AskFileName(name, kMacroToRecord);
+  bool agreed = AskFileName(name, kMacroToRecord);
   if (name.empty()) return;
-  macroState.level = 1;
   MacroFile& file = macroState.files[1];
   file = MacroFile{};
-  if (toolbox::CreateReplacement(name, file.handle) != 0) {
+  // A name that was free gets a file that replaces nothing: one another program made since is
+  // written over only when the user says so.
+  toolbox::DosResult r = agreed ? toolbox::CreateReplacement(name, file.handle) : toolbox::CreateNewFile(name, file.handle);
+  if (r == toolbox::ResultOf(dos::kFileExists)) {
+    if (!AskOverwrite(name.view(), kMacroToRecord.noun)) return;
+    agreed = true;
+    r = toolbox::CreateReplacement(name, file.handle);
+  }
+  if (r != 0) {
     file = MacroFile{};
-    macroState.level = 0;
     ShowError("Error opening macro " + name.str() + ".");
     return;
   }
+  macroState.level = 1;
+  file.name = name;
+  file.mayReplace = agreed;
   macroState.recording = true;
   macroState.playing = false;
 }

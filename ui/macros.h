@@ -23,6 +23,8 @@ inline constexpr uint8_t kMacroTextEnd = 26;
 // One open macro file with its read buffer.
 struct MacroFile {
   uint16_t handle = 0;
+  toolbox::Str70 name;      // of a recording
+  bool mayReplace = false;  // a recording the user let write over a file of its name
   uint16_t count = 0;     // bytes in the buffer
   uint16_t position = 0;  // next byte of the buffer
   bool physicalEnd = false;
@@ -56,6 +58,10 @@ void RecordMacro();
 void FunctionKeyMacro(uint16_t scan);
 // Closes the file of the highest level.
 void CloseMacroLevel();
+// Ctrl-R: ends the recording. When its name was free at the start and another program has made
+// a file under it since, that file is written over only when the user says so; no drops the
+// recording.
+void EndRecording();
 // Closes every open level, a recording included.
 void CloseAllMacroLevels();
 // The next key of the playing macro (GetKey while playing). `scan` in: the cursor request,

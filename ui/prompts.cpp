@@ -281,13 +281,13 @@ bool CompleteName(toolbox::Str255& field, const FileNameKind& k, std::size_t roo
   return false;
 }
 
-// A name to write: kept when no file has it or the user lets it be overwritten, else empty.
-void AskOverwrite(toolbox::Str255& field, const FileNameKind& k) {
-  if (field.empty() || !toolbox::FileExists(field)) return;
-  toolbox::Str255 question = field + " ";
-  question += k.noun;
-  question += " exists! Overwrite?";
-  if (AskYesNo(question.view().substr(0, 80)) != 'Y') field.clear();
+// A name to write: kept when no file has it or the user lets it be overwritten (true), else
+// empty.
+bool AgreedToWrite(toolbox::Str255& field, const FileNameKind& k) {
+  if (field.empty() || !toolbox::FileExists(field)) return false;
+  if (AskOverwrite(field.view(), k.noun)) return true;
+  field.clear();
+  return false;
 }
 
 // The file a wildcard name stands for, chosen from the list of those it matches; empty when
@@ -311,7 +311,15 @@ toolbox::Str70 ChooseMatching(const toolbox::Str255& mask, const FileNameKind& k
 
 }  // namespace
 
-void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
+bool AskOverwrite(std::string_view name, std::string_view noun) {
+  toolbox::Str255 question = name;
+  question += " ";
+  question += noun;
+  question += " exists! Overwrite?";
+  return AskYesNo(question.view().substr(0, 80)) == 'Y';
+}
+
+bool AskFileName(toolbox::StrRef name, const FileNameKind& k) {
   ClearAndWrite(FileNamePrompt(k));
   toolbox::Str255 field;
   if (k.writes) {
@@ -324,15 +332,16 @@ void AskFileName(toolbox::StrRef name, const FileNameKind& k) {
   const toolbox::Str255 offered = field;
   if (!EditLine(field, true, colours.menuNormal, kLongNameField) || !CompleteName(field, k, name.cap, !(field == offered))) {
     name.assign({});
-    return;
+    return false;
   }
-  if (k.writes) AskOverwrite(field, k);
+  bool agreed = k.writes && AgreedToWrite(field, k);
   // A name with "*" or "?" that a file has as its own (a Linux name after a patch) is that file.
   if (k.writes || field.empty() || !toolbox::HasWildcards(field) || toolbox::FileExists(field)) {
     name.assign(field.view());
-    return;
+    return agreed;
   }
   name.assign(ChooseMatching(field, k).view());
+  return false;
 }
 
 namespace {

@@ -39,8 +39,13 @@ bool EditLine(toolbox::StrRef text, bool insertMode, uint8_t colour, uint8_t max
 // number gives `initial`.
 int16_t EditNumber(int16_t initial);
 // Asks for a file of the kind; `name` in: the starting text of the writing kinds; out: the
-// complete upper-case name, or empty when the user cancelled.
-void AskFileName(toolbox::StrRef name, const FileNameKind& kind);
+// complete upper-case name, or empty when the user cancelled. For the writing kinds, true when
+// a file of that name stood there and the user agreed to write over it; after false the name
+// was free, and a file another program makes under it before the save is not written over
+// without asking again (AskOverwrite).
+bool AskFileName(toolbox::StrRef name, const FileNameKind& kind);
+// NAME + " " + noun + " exists! Overwrite?"; true when the user says yes.
+bool AskOverwrite(std::string_view name, std::string_view noun);
 // A file matching the mask, chosen from a scrolling list: the mask's directory followed by the
 // name; empty when cancelled; kNoFilesFound when nothing matches.
 toolbox::Str70 ChooseFile(std::string_view mask);

@@ -107,6 +107,10 @@ Error CreateReplacement(const char* name, uint8_t attributes, uint16_t& handle);
 // As CreateReplacement, but for a file that must not exist (function 5Bh): kFileExists when
 // it does, at the create or (if one appeared meanwhile) at Close; nothing is ever replaced.
 Error CreateNew(const char* name, uint8_t attributes, uint16_t& handle);
+// A file made by CreateNew that the user agreed may write over the file now standing under its
+// name: its Close replaces that file as CreateReplacement's would. kInvalidHandle for any
+// other handle.
+Error LetReplace(uint16_t handle);
 // Closes a file without letting a replacement take its place: what was written to it is
 // dropped and the old file stays as it was. An ordinary file is simply closed.
 Error Discard(uint16_t handle);

@@ -383,6 +383,13 @@ Error Close(uint16_t handle) {
   return kOk;
 }
 
+Error LetReplace(uint16_t handle) {
+  OpenFile* f = FileOf(handle);
+  if (!f || !f->replacement || !f->keepOld) return kInvalidHandle;
+  f->keepOld = false;
+  return kOk;
+}
+
 Error Discard(uint16_t handle) {
   OpenFile* f = FileOf(handle);
   if (!f || !f->replacement) return Close(handle);

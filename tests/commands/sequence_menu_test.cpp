@@ -208,6 +208,28 @@ TEST_F(Sequences, TheOverwriteQuestionIsAboutTheFileWritten) {
   EXPECT_EQ(tmp.Read("SONGS.VQA"), Bytes{0xFC}) << "left alone";
 }
 
+// A file another program makes under the name, free when it was typed, while the receive runs
+// is written over only when the user says so to the question that then comes.
+TEST_F(Sequences, AFileMadeUnderAFreeNameDuringTheReceiveIsWrittenOverOnlyWhenTheUserSaysSo) {
+  esq->sequencerMemory = Pattern(506, 2);
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(tmp.path() / "SONGS.VQA");
+    machine::PostEvent(300000, [&] { tmp.Write("SONGS.VQA", Bytes{0xFC}); });
+    host.After(10);
+    host.Type("C:\\SONGS\r");
+    host.After(3000);
+    host.Type(answer);
+    commands::SequenceReceiveCommand(true);
+    EXPECT_EQ(host.Pending(), 0u) << "the question was asked";
+    EXPECT_EQ(tmp.Read("SONGS.VQA"), *answer == 'y' ? Layout(0xFC, 200, esq->sequencerMemory) : Bytes{0xFC});
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"SONGS.VQA"});
+    machine::AdvanceClock(1000000);
+  }
+}
+
 // What a faulty or stopped answer leaves: the file holds the kind, header, count and the data
 // bytes that came whole and checked before the fault; an answer that lost bytes somewhere, or
 // gave nothing, leaves the old file as it was.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "formats/esq_sysex.h"
 #include "formats/sysex_bank.h"
@@ -265,6 +266,53 @@ TEST_F(BankFileTest, BankSaveWritesOnlyRegularFiles) {
   for (const auto& e : fs::directory_iterator(tmp.path())) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"LINK.ESQ", "real"})) << "no stray temporary file";
+}
+
+// Another program makes a file under the name after it was found free: the save writes over it
+// only when the user says so to the question that now comes, and "no" leaves it as it was.
+const char* madeByOther = nullptr;  // where the other program puts its file at the save's first write
+long WriteAfterAnotherMadeTheFile(int fd, const void* data, unsigned long count) {
+  if (madeByOther) {
+    std::ofstream(madeByOther) << "another program's";
+    madeByOther = nullptr;
+  }
+  return dos::internal::DefaultHostWrite(fd, data, count);
+}
+
+TEST_F(BankFileTest, AFileMadeUnderAFreeNameIsWrittenOverOnlyWhenTheUserSaysSo) {
+  config::settings.bankPath = "C:\\";
+  const std::string path = (tmp.path() / "FRESH.ESQ").string();
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(path);
+    library::ResetBanks();
+    library::Bank* bank = Make('A');
+    bank->saved = 0;
+    madeByOther = path.c_str();
+    dos::internal::hostWrite = WriteAfterAnotherMadeTheFile;
+    std::string asked;
+    machine::PostEvent(5000, [&] { asked = Text(1, 1, 40); });
+    host.Type("FRESH\r");
+    host.After(50);
+    host.Type(answer);
+    bool saved = library::AskAndSaveBank('A');
+    dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+    EXPECT_EQ(host.Pending(), 0u) << "the question was asked";
+    if (*answer == 'y') {
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(bank->saved, 1);
+      EXPECT_EQ(tmp.Read("FRESH.ESQ"), library::BankFileImage(*bank));
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(bank->saved, 0);
+      EXPECT_TRUE(bank->fileName.empty());
+      std::string other = "another program's";
+      EXPECT_EQ(tmp.Read("FRESH.ESQ"), std::vector<uint8_t>(other.begin(), other.end()));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path())) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"FRESH.ESQ"}) << "nothing else is left";
+  }
 }
 
 TEST_F(BankFileTest, OfferSaveAsksTheNameAndGoesOnOnlyWhenSaved) {

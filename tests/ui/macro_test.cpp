@@ -81,6 +81,35 @@ TEST_F(MacroTest, RecordingWritesCharactersAndCursorKeysAndCtrlREndsIt) {
   EXPECT_EQ(dir.Read("demo.vdm"), (Bytes{66, 251, 4, 13, 27}));
 }
 
+// Another program makes a file under the recording's name, free when it was typed: Ctrl-R asks
+// before writing over it; no keeps that file and drops the recording.
+TEST_F(MacroTest, AFileMadeUnderTheNameWhileRecordingIsWrittenOverOnlyWhenTheUserSaysSo) {
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(dir.path() / "rec.vdm");
+    StartRecording("rec");
+    std::string topRows = ScreenTest::Text(1, 1, 80) + ScreenTest::Text(1, 2, 80);
+    dir.Write("rec.vdm", AsBytes("another program's"));
+    host.Key('a');
+    host.Key(18);
+    host.After(50);
+    host.Type(answer);
+    EXPECT_EQ(Next(), (Event{'a', 0, false}));
+    std::string asked;
+    WhenWaiting([&] { asked = ScreenTest::Text(2, 2, 32); });
+    EXPECT_EQ(Next(), (Event{18, 0, false}));
+    EXPECT_EQ(asked, "REC.VDM macro exists! Overwrite?");
+    EXPECT_EQ(ScreenTest::Text(1, 1, 80) + ScreenTest::Text(1, 2, 80), topRows) << "the question's rows are given back";
+    EXPECT_EQ(host.Pending(), 0u);
+    EXPECT_FALSE(ui::macroState.recording);
+    EXPECT_EQ(ui::macroState.level, 0);
+    EXPECT_EQ(dir.Read("rec.vdm"), *answer == 'y' ? Bytes{'a'} : AsBytes("another program's"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"rec.vdm"});
+  }
+}
+
 TEST_F(MacroTest, RecordKeyTable) {
   struct Row {
     const char* what;
