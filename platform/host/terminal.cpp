@@ -20,192 +20,23 @@
 #include "platform/dos/dos.h"
 #include "platform/host/kitty.h"
 #include "platform/host/termgraphics.h"
+#include "platform/host/terminal_internal.h"
 #include "platform/host/termkeys.h"
 #include "platform/host/termrender.h"
 
 namespace terminal {
 namespace {
 
+using namespace internal;
 using Clock = std::chrono::steady_clock;
 
-// The number of colours terminfo gives for TERM (0 when unknown); 1 << 24 for direct colour.
-int TerminfoColours(int fd);
-
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                 SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-constexpr int kFatalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
 constexpr int kInputLookMs = 2;
 constexpr uint8_t kCtrlZ = 26;  // the key that suspends
 // How early a present may come for its slot and still be drawn at once.
 constexpr auto kPaceSlack = std::chrono::milliseconds(2);
 
-// What the signal handlers and the exit hook need to give the terminal back: plain data, used
-// only with async-signal-safe calls.
-struct Restore {
-  volatile sig_atomic_t active = 0;
-  int fd = -1;
-  termios saved{};
-  char text[256] = {};  // the bytes that turn our modes off
-  size_t length = 0;
-  int resizeWrite = -1;  // the self-pipe SIGWINCH (and a stop signal) writes to
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t stopSignal = 0;  // a stop signal came (OnStopSignal): the program is to end
-  volatile sig_atomic_t lost = 0;        // a write to the terminal failed: it is gone
-  struct sigaction previous[kFatalCount] = {};
-  struct sigaction previousWinch = {};
-  bool handlers = false;
-  bool atexitHooked = false;
-  bool open = false;  // a Terminal exists
-};
-
-Restore restore;
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-        continue;
-      }
-      restore.lost = 1;  // the terminal is gone
-      return;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-// Async-signal-safe.
-void GiveBack() {
-  if (!restore.active) return;
-  restore.active = 0;
-  size_t done = 0;
-  while (done < restore.length) {
-    ssize_t n = ::write(restore.fd, restore.text + done, restore.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  ::tcsetattr(restore.fd, TCSADRAIN, &restore.saved);
-}
-
-void Wake() {
-  if (restore.resizeWrite >= 0) {
-    char b = 0;
-    [[maybe_unused]] ssize_t n = ::write(restore.resizeWrite, &b, 1);
-  }
-}
-
-void OnFatalSignal(int sig) {
-  int saved = errno;
-  GiveBack();
-  dos::RemoveOpenTemporaries();
-  errno = saved;
-  // The handler was reset on entry; the signal is blocked until we return, then acts as usual.
-  ::raise(sig);
-}
-
-// A hang-up or a request to end (SIGTERM, and SIGINT or SIGQUIT sent from outside: typed at
-// the keyboard, Ctrl-C and Ctrl-\ are keys, the terminal being raw): the terminal is given back
-// at once and the program is told, as by a hang-up, so that it ends on its own after keeping
-// what would be lost, and then by the same signal. Further hang-ups change nothing; the same
-// request a second time ends the program at once.
-bool Stops(int sig) { return sig == SIGHUP || sig == SIGTERM || sig == SIGINT || sig == SIGQUIT; }
-
-void OnStopSignal(int sig) {
-  int saved = errno;
-  if (restore.stopSignal == sig && sig != SIGHUP) {
-    GiveBack();
-    dos::RemoveOpenTemporaries();
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-  }
-  if (!restore.stopSignal) restore.stopSignal = sig;
-  GiveBack();
-  Wake();
-  errno = saved;
-}
-
-void OnResize(int) {
-  int saved = errno;
-  restore.resized = 1;
-  Wake();
-  errno = saved;
-}
-
-void InstallHandlers() {
-  struct sigaction fatal {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  fatal.sa_flags = SA_RESETHAND;
-  struct sigaction stop {};
-  stop.sa_handler = OnStopSignal;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART;
-  for (int i = 0; i < kFatalCount; ++i) {
-    ::sigaction(kFatalSignals[i], Stops(kFatalSignals[i]) ? &stop : &fatal, &restore.previous[i]);
-  }
-  struct sigaction winch {};
-  winch.sa_handler = OnResize;
-  sigemptyset(&winch.sa_mask);
-  winch.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &winch, &restore.previousWinch);
-  restore.handlers = true;
-  if (!restore.atexitHooked) {
-    std::atexit(GiveBack);
-    restore.atexitHooked = true;
-  }
-}
-
-void RemoveHandlers() {
-  if (!restore.handlers) return;
-  for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &restore.previous[i], nullptr);
-  ::sigaction(SIGWINCH, &restore.previousWinch, nullptr);
-  restore.handlers = false;
-}
-
-termios RawMode(const termios& saved) {
-  termios raw = saved;
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
-}
-
 int ElapsedMs(Clock::time_point since, Clock::time_point now) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
-}
-
-termrender::Colours ChooseColours(int fd) {
-  const char* colorterm = std::getenv("COLORTERM");
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-    return termrender::Colours::kDirect;
-  const char* term = std::getenv("TERM");
-  std::string_view name = term ? term : "";
-  if (name == "linux") return termrender::Colours::k16;  // its palette is the VGA's
-  int colours = TerminfoColours(fd);
-  if (colours >= (1 << 24)) return termrender::Colours::kDirect;
-  if (colours >= 256 || name.find("256color") != std::string_view::npos) return termrender::Colours::k256;
-  return termrender::Colours::k16;
-}
-
-// A shell with job control may leave its own process group in the foreground of the terminal;
-// the terminal comes back to ours.
-void TakeForeground() {
-  if (!::isatty(STDIN_FILENO)) return;
-  pid_t ours = ::getpgrp();
-  if (::tcgetpgrp(STDIN_FILENO) == ours) return;
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGTTOU, &ignore, &previous);
-  ::tcsetpgrp(STDIN_FILENO, ours);
-  ::sigaction(SIGTTOU, &previous, nullptr);
 }
 
 class Terminal final : public host::Host {
@@ -722,25 +553,4 @@ void WaitForInput(const host::Host& host) {
   ::poll(&p, p.fd >= 0 ? 1 : 0, timeout);
 }
 
-}  // namespace terminal
-
-// terminfo's header defines a macro for every capability name; it comes last so that none
-// of them meets the code above.
-#include <term.h>
-
-namespace terminal {
-namespace {
-
-int TerminfoColours(int fd) {
-  int error = 0;
-  if (setupterm(nullptr, fd, &error) != 0) return 0;  // 0 is OK
-  int colours = tigetnum(const_cast<char*>("colors"));
-  int rgb = tigetflag(const_cast<char*>("RGB"));
-  del_curterm(cur_term);
-  cur_term = nullptr;
-  if (rgb > 0) return 1 << 24;
-  return colours > 0 ? colours : 0;
-}
-
-}  // namespace
 }  // namespace terminal
