@@ -8,6 +8,7 @@
 #include "formats/esq_sysex.h"
 #include "library/bank_windows.h"
 #include "midi/midi.h"
+#include "midi/probe.h"
 #include "platform/machine/console.h"
 #include "platform/machine/heap.h"
 #include "toolbox/screen.h"
@@ -103,7 +104,8 @@ bool ReceivePatch(formats::Patch& buffer) {
   ok = ok && answer.End();
   if (ok) buffer = received;
   // Not a time-out: the answer came, but not as a patch must.
-  if (!ok && !midi::MidiTimedOut()) ui::ShowError(midi::kMidiDataErrorText);
+  if (!ok && !midi::MidiTimedOut())
+    ui::ShowErrorWithCause(midi::kMidiDataErrorText, midi::MidiDataErrorCause(answer.otherChannel));
   midi::MidiTimeoutReport();
   return ok;
 }
@@ -134,6 +136,7 @@ ProgramsRead ReadAllPrograms(formats::Patch* patches, const std::function<void(i
   // can know: none of its patches is right for sure.
   read.shortened = (answer.status == midi::MidiRead::kEnded && !whole) || (whole && answer.Overlong());
   read.dataError = answer.status == midi::MidiRead::kDataError;
+  read.otherChannel = answer.otherChannel;
   return read;
 }
 
@@ -151,6 +154,7 @@ void ReceiveBank(BankLetter letter) {
   }
   Bank* bank = BankAt(letter);
   bank->saved = 0;
+  BankLetter before = banks.activeBank;
   SwitchActiveWindow(banks.activeBank, letter);
   // The new window drew the bank letters over row 1: the message stands again.
   ui::ClearAndWrite(text);
@@ -171,10 +175,17 @@ void ReceiveBank(BankLetter letter) {
     std::memcpy(bank->patches, asCreated, sizeof asCreated);
     for (uint8_t q = 1; q < p; ++q) DrawPatchName(letter, q, ui::colours.bankText);
   }
-  banks.activeBank = letter;
-  // The highlight stands on the current patch again, whatever ended the receive.
-  if (p <= kPatchesPerBank) DrawPatchName(letter, static_cast<uint8_t>(p), ui::colours.bankText);
-  DrawPatchName(letter, bank->currentPatch, ui::colours.highlight);
+  if (read.received == 0 || shortened) {
+    // Nothing was kept: no empty bank stays behind, and the bank that was active is again.
+    DestroyBank(letter);
+    SwitchActiveWindow(0, before);
+    banks.activeBank = before;
+  } else {
+    banks.activeBank = letter;
+    // The highlight stands on the current patch again, whatever ended the receive.
+    if (p <= kPatchesPerBank) DrawPatchName(letter, static_cast<uint8_t>(p), ui::colours.bankText);
+    DrawPatchName(letter, bank->currentPatch, ui::colours.highlight);
+  }
   ui::DrawBankIndicator();
   if (read.aborted) {
     ui::ShowError("Receive aborted.");
@@ -187,7 +198,7 @@ void ReceiveBank(BankLetter letter) {
       error += std::string_view(std::to_string(p));
       error += ".";
     }
-    ui::ShowError(error);
+    ui::ShowErrorWithCause(error, midi::MidiDataErrorCause(read.otherChannel));
     midi::MidiTimeoutReport();
     return;
   }

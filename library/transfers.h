@@ -30,7 +30,9 @@ void AuditionPatch(const formats::Patch& patch);
 bool ReceivePatch(formats::Patch& buffer);
 // Creates the bank (a free letter) and fills it with the 40 programs as they arrive, the
 // highlight walking down its window. ESC aborts. The bank becomes active and stays, unsaved,
-// with whatever arrived, also after an abort or a time-out.
+// with whatever arrived, also after an abort or a time-out; a receive that kept no patch
+// leaves no bank behind (the bank active before is again). After "MIDI Timeout." or a data
+// error the second row gives the likely cause.
 void ReceiveBank(BankLetter letter);
 
 // How the reading of an all-programs dump ended.
@@ -40,6 +42,7 @@ struct ProgramsRead {
   bool aborted = false;    // ESC or an abort stopped it
   bool dataError = false;  // a byte came that no dump holds there
   bool shortened = false;  // it ended early or ran on past its end: no patch of it is sure
+  int otherChannel = 0;    // 1-16: the answer was the family's frame for this channel
 };
 // Requests the 40 internal programs and stores each patch into `patches` (40 of them) as its
 // last byte arrives, telling `arrived` its number (1 to 40); ESC stops it. No screen work.

@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
 #include "midi/mpu.h"
+#include "midi/probe.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/mpu401.h"
 
@@ -60,6 +61,8 @@ bool HungUpWaitOver() {
 
 // An F0 that a drain met, kept for the next receive (-1: none).
 int keptByte = -1;
+// Bytes the receives of the transfer took, real-time ones aside.
+uint64_t bytesHeard = 0;
 // When the cable was last tried again in vain.
 uint64_t lastReconnectUs = 0;
 constexpr uint64_t kReconnectAgainUs = 100000;
@@ -100,6 +103,8 @@ void MidiTimeOut() {
 }
 
 void MidiSetShowMessage(MidiShowMessage show) { midiState.showMessage = show; }
+void MidiSetShowCause(MidiShowWithCause show) { midiState.showCause = show; }
+uint64_t MidiBytesHeard() { return bytesHeard; }
 void MidiSetSendStop(MidiStopCheck stop) { midiState.sendStop = stop; }
 
 std::span<const uint8_t> MidiKeyCodes(KeyCodeUse use) {
@@ -135,6 +140,7 @@ void MidiPrepare() {
     MpuFlush();
   }
   keptByte = -1;
+  bytesHeard = 0;
   receiveWait = ReceiveWait{};
   // Without an interface a receive counts as a time-out too; a command starts clear either way,
   // unless its cable is still lost: a new transfer's report says so again.
@@ -204,6 +210,7 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
     if (byte >= 0) {
       place = static_cast<uint8_t>(byte);
       receiveWait.goesOn = place >= kFirstRealTime;
+      if (!receiveWait.goesOn) ++bytesHeard;
       return true;
     }
     // Nothing more can come from a cable whose far end hung up.
@@ -292,10 +299,13 @@ bool MidiAnswer::Header(uint8_t type) {
       return false;
     }
   }
+  otherChannel = 0;
   const uint8_t expected[] = {formats::kEnsoniqId, formats::kEsqFamily, Channel(), type};
-  for (uint8_t want : expected) {
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
     if (!Next(byte)) return false;
-    if (byte != want) {
+    if (byte != expected[i]) {
+      // The family's frame for another channel: a reply that names it.
+      if (i == 2 && byte < 0x10) otherChannel = byte + 1;
       status = MidiRead::kDataError;
       return false;
     }
@@ -359,7 +369,16 @@ void MidiTimeoutReport(MidiShowMessage show) {
     midiError = MidiError::kLinkLostShown;
 }
 
-void MidiTimeoutReport() { MidiTimeoutReport(midiState.showMessage); }
+void MidiTimeoutReport() {
+  bool timedOut = midiError == MidiError::kTimedOut || midiError == MidiError::kSendTimedOut;
+  if (timedOut && midiState.showCause && InterfaceInUse()) {
+    std::string cause = MidiTimeoutCause(midiError == MidiError::kSendTimedOut);
+    midiState.showCause(kMidiTimeoutText, cause);
+    MidiTimeoutReport(nullptr);
+    return;
+  }
+  MidiTimeoutReport(midiState.showMessage);
+}
 
 void SendSysexHeader() {
   SendHeaderBytes();

@@ -104,10 +104,19 @@ void MidiSetShowMessage(MidiShowMessage show);
 using MidiStopCheck = bool (*)();
 void MidiSetSendStop(MidiStopCheck stop);
 
+// Shows a message with the likely cause of the failure under it (ShowError's two rows). Set, it
+// is what the time-out report uses for "MIDI Timeout.": the cause comes from what the transfer
+// saw and from a device inquiry asked then (MidiTimeoutCause).
+using MidiShowWithCause = void (*)(std::string_view message, std::string_view cause);
+void MidiSetShowCause(MidiShowWithCause show);
+
 struct MidiState {
   MidiShowMessage showMessage = nullptr;
+  MidiShowWithCause showCause = nullptr;
   MidiStopCheck sendStop = nullptr;
 };
+// Bytes (real-time ones aside) that receives took since MidiPrepare.
+uint64_t MidiBytesHeard();
 extern MidiState midiState;
 
 // True when MIDI is usable or not configured; false when the interface failed to open (the
@@ -155,6 +164,7 @@ struct MidiAnswer {
   MidiRead status = MidiRead::kReading;
   uint8_t last = 0;  // the byte last taken (real-time bytes aside)
   bool oddEnd = false;  // the F7 came between the two nybbles of a pair
+  int otherChannel = 0;  // 1-16: the data error was a frame of the family for this channel
   // The frame of the answer; true when it came right.
   bool Header(uint8_t type);
   // The next data byte; false when the F7 came (kEnded, also between the two nybbles of a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/settings.h"
 #include "formats/esq_sysex.h"
 #include "formats/patch.h"
 #include "midi/midi.h"
@@ -212,6 +213,50 @@ ProbeResult ProbeSynthesizer(ProbeProgress progress) {
   result.damaged = s.ear.damaged;
   result.lost = mpu401::CableLost();
   return result;
+}
+
+std::optional<formats::InquiryAnswer> AskDeviceInquiry() {
+  Listener ear;
+  std::vector<uint8_t> message;
+  Send(formats::kDeviceInquiry);
+  uint64_t deadline = machine::Now() + kInquiryWaitUs;
+  while (MessageBy(ear, deadline, message))
+    if (auto answer = formats::ReadInquiryAnswer(message)) return answer;
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr uint8_t kConfiguredMembers[] = {formats::kMemberEsq1, formats::kMemberEsqM, formats::kMemberSq80};
+
+// "an ESQ-1".
+std::string AMember(uint8_t member) { return std::string("an ") + formats::MemberName(member); }
+
+}  // namespace
+
+std::string MidiTimeoutCause(bool sendStalled) {
+  if (sendStalled) return "The port takes nothing: see vdesq --probe.";
+  if (MidiBytesHeard() > 0) return "MIDI came in, but no answer to it: vdesq --probe.";
+  // Nobody waits for an answer any more after a hang-up.
+  std::optional<formats::InquiryAnswer> inquiry;
+  if (!machine::HostHungUp() && !mpu401::CableLost()) inquiry = AskDeviceInquiry();
+  if (!inquiry) return "Nothing came back: check the cables; vdesq --probe.";
+  int channel = inquiry->channel + 1;
+  if (channel != config::settings.midiChannel)
+    return "It is on MIDI channel " + std::to_string(channel) + ", not " +
+           std::to_string(config::settings.midiChannel) + ": vdconfig item 6.";
+  uint8_t model = config::settings.synthModel;
+  if (model < std::size(kConfiguredMembers) && kConfiguredMembers[model] != inquiry->member)
+    return "It is " + AMember(inquiry->member) + ", not " + AMember(kConfiguredMembers[model]) +
+           ": vdconfig item 11.";
+  return "It hears, but its SysEx seems off: vdesq --probe.";
+}
+
+std::string MidiDataErrorCause(int otherChannel) {
+  if (otherChannel)
+    return "It replied on channel " + std::to_string(otherChannel) + ", not " +
+           std::to_string(config::settings.midiChannel) + ": vdesq --probe.";
+  return "Answers arrive damaged (the cable?): vdesq --probe.";
 }
 
 }  // namespace midi

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "formats/device_inquiry.h"
 
@@ -40,6 +41,18 @@ struct ProbeResult {
 using ProbeProgress = void (*)(int channel, int named);
 
 ProbeResult ProbeSynthesizer(ProbeProgress progress = nullptr);
+
+// The device inquiry alone: the answer that came within kInquiryWaitUs (and its rest), if any.
+std::optional<formats::InquiryAnswer> AskDeviceInquiry();
+
+// The likely cause of a transfer that ended in "MIDI Timeout.", for the row under it: from what
+// the transfer heard and, when nothing came, a device inquiry asked now (kInquiryWaitUs more at
+// most): nothing came back; bytes came but none of ours; the synthesizer is on another channel
+// or is another model than the configuration says; it hears but SysEx seems off; the port took
+// nothing (`sendStalled`). Each ends pointing at vdesq --probe or the vdconfig item.
+std::string MidiTimeoutCause(bool sendStalled);
+// The same for "MIDI data error.": a reply on another channel (1-16; 0: none), or damage.
+std::string MidiDataErrorCause(int otherChannel);
 
 // True for a whole single program dump (F0 0F 02 <any channel> 01, 102 bytes as nybbles, F7).
 bool IsProgramAnswer(std::span<const uint8_t> message);

@@ -95,6 +95,7 @@ void CheckHelpFile() {
 void ConnectHooks() {
   synth::RegisterSimTransport(static_cast<uint8_t>(config::settings.midiChannel - 1));
   midi::MidiSetShowMessage(ui::ShowError);
+  midi::MidiSetShowCause(ui::ShowErrorWithCause);
   midi::MidiSetSendStop(library::EscapeTypedNow);
 }
 bool InitMidiInterface() {

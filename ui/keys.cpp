@@ -160,19 +160,8 @@ ErrorRows FitErrorRows(const std::string& message, const std::string& reason) {
   return rows;
 }
 
-}  // namespace
-
-void ShowError(std::string_view message) { ShowError(message, {}); }
-
-void ShowFileError(std::string_view before, std::string_view name, std::string_view after,
-                   std::string_view reason) {
-  std::string message(before);
-  message += name;
-  message += after;
-  ShowError(message, reason);
-}
-
-void ShowError(std::string_view message, std::string_view reason) {
+// Both rows of an error report; the reason on the second row when asked and it fits there.
+void ShowErrorRows(std::string_view message, std::string_view reason, bool reasonBelow) {
   Beep();
   ClearTopLines(colours.error);
   std::string text(message), why(reason);
@@ -181,7 +170,8 @@ void ShowError(std::string_view message, std::string_view reason) {
     CloseMacroLevel();
     pendingMacro = PendingMacro{};
   }
-  ErrorRows rows = FitErrorRows(text, why);
+  bool below = reasonBelow && !why.empty() && text.size() <= kRowWidth && why.size() <= kRowWidth - kHitAnyKey.size();
+  ErrorRows rows = below ? ErrorRows{text, why} : FitErrorRows(text, why);
   console::Write(" ");
   console::Write(rows.first);
   console::GotoXY(1, 2);
@@ -197,6 +187,22 @@ void ShowError(std::string_view message, std::string_view reason) {
   GetKey(scan, ch);
   ClearTopLines(colours.status);
 }
+
+}  // namespace
+
+void ShowError(std::string_view message) { ShowError(message, {}); }
+
+void ShowFileError(std::string_view before, std::string_view name, std::string_view after,
+                   std::string_view reason) {
+  std::string message(before);
+  message += name;
+  message += after;
+  ShowError(message, reason);
+}
+
+void ShowError(std::string_view message, std::string_view reason) { ShowErrorRows(message, reason, false); }
+
+void ShowErrorWithCause(std::string_view message, std::string_view cause) { ShowErrorRows(message, cause, true); }
 
 void DrawBankIndicator() {
   BankStatusView view;

@@ -71,6 +71,9 @@ void ShowError(std::string_view message);
 // The same with the reason the system gives after the message: on row 1 when both fit there,
 // else the reason in row 2.
 void ShowError(std::string_view message, std::string_view reason);
+// ShowError with what is likely behind the failure on the second row, before the key prompt,
+// when it fits there (else as ShowError's reason).
+void ShowErrorWithCause(std::string_view message, std::string_view cause);
 // ShowError of a message about a file (the text before its name, the name, the text after it)
 // and the reason the system gives, when there is one.
 void ShowFileError(std::string_view before, std::string_view name, std::string_view after,

@@ -48,7 +48,8 @@ keys Enter
 start_synth --no-pacing
 keys Escape
 receive
-wait_for "\[ C \]" || fail "bank C's window"
+# The receive that lost the connection kept nothing and left no bank: B is free again.
+wait_for "\[ B \]" || fail "bank B's window"
 wait_for "FATBAS" || fail "the bank after the synthesizer came back"
 wait_for "Receive  Save  Transmit" || fail "back in the bank menu after the third receive"
 grep -q "MIDI Timeout\|lost" "$work/screen" && fail "the third receive reported a failure"

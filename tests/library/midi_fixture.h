@@ -42,12 +42,18 @@ class MidiBankTest : public BankTest {
     PlugCable(std::move(sim));
     return esq;
   }
-  // Every error report is answered with ENTER from now on; its row-1 text goes into `errors`.
+  // Every error report is answered with ENTER from now on; its row-1 text goes into `errors`,
+  // what stands on row 2 before the key prompt (the likely cause) into `causes`.
   void AnswerErrors() {
     machine::PostEvent(20000, [this] {
       if (++polls > 20000) return;
-      if (machine::WaitingForInput() && host.Pending() == 0 && Text(1, 2, 27) == " Hit any key to continue...") {
+      constexpr std::string_view kPrompt = " Hit any key to continue...";
+      std::string second = Text(1, 2, 79);
+      while (!second.empty() && second.back() == ' ') second.pop_back();
+      if (machine::WaitingForInput() && host.Pending() == 0 && second.ends_with(kPrompt)) {
         errors.push_back(Message());
+        second.resize(second.size() - kPrompt.size());
+        causes.push_back(second.empty() ? second : second.substr(1));
         host.Key(headless::keys::kEnter);
       }
       AnswerErrors();
@@ -55,6 +61,7 @@ class MidiBankTest : public BankTest {
   }
 
   std::vector<std::string> errors;
+  std::vector<std::string> causes;
   int polls = 0;
 };
 

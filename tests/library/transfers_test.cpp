@@ -204,6 +204,49 @@ TEST_F(TransferTest, ReceivePatchTimeOutLeavesTheBufferAlone) {
   EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
 }
 
+// After "MIDI Timeout." or a data error the second row says what is likely behind it, from what
+// came in and from a device inquiry asked then (a second at most on top of the time-out).
+TEST_F(TransferTest, TheSecondRowGivesTheLikelyCauseForEachSetUpAndFault) {
+  const std::string kNothing = "Nothing came back: check the cables; vdesq --probe.";
+  const std::string kDamaged = "Answers arrive damaged (the cable?): vdesq --probe.";
+  struct Case {
+    const char* variant;  // the virtual synthesizer's set-up; vdesq is set to channel 3, ESQ-1
+    const char* error;    // "": the patch arrives
+    std::string cause;
+  } cases[] = {
+      {"esq1,channel=3", "", ""},
+      {"esq1,channel=3,late=1000", "", ""},
+      {"esq1,channel=3,sysex=off", "MIDI Timeout.", "It hears, but its SysEx seems off: vdesq --probe."},
+      {"esq1,channel=5", "MIDI Timeout.", "It is on MIDI channel 5, not 3: vdconfig item 6."},
+      {"sq80,channel=12,sysex=off", "MIDI Timeout.", "It is on MIDI channel 12, not 3: vdconfig item 6."},
+      {"esqm,channel=3,sysex=off", "MIDI Timeout.", "It is an ESQ-M, not an ESQ-1: vdconfig item 11."},
+      {"esq1,channel=3,software=2.2,sysex=off", "MIDI Timeout.", kNothing},
+      {"esq1,channel=3,silent", "MIDI Timeout.", kNothing},
+      {"esq1,channel=3,wrong-channel", "MIDI data error.", "It replied on channel 4, not 3: vdesq --probe."},
+      {"esq1,channel=3,garbage-every=100", "MIDI data error.", kDamaged},
+      {"esq1,channel=3,drop-every=50", "MIDI data error.", kDamaged},
+      {"esq1,channel=3,garbage-every=3", "MIDI data error.", kDamaged},
+  };
+  for (const Case& c : cases) {
+    synth::Setup setup;
+    std::string problem;
+    ASSERT_TRUE(synth::ParseSimVariant(c.variant, setup, problem)) << problem;
+    PlugCable(std::make_unique<synth::SimTransport>(setup, 0));
+    midi::MidiSetShowCause(ui::ShowErrorWithCause);
+    errors.clear();
+    causes.clear();
+    formats::Patch buffer;
+    uint64_t start = machine::Now();
+    bool arrived = library::ReceivePatch(buffer);
+    uint64_t took = machine::Now() - start;
+    EXPECT_EQ(arrived, !*c.error) << c.variant;
+    EXPECT_EQ(errors, *c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{}) << c.variant;
+    EXPECT_EQ(causes, *c.error ? std::vector<std::string>{c.cause} : std::vector<std::string>{}) << c.variant;
+    EXPECT_LT(took, midi::kMidiTimeoutTicks * 54925u + midi::kMpuWaitUs + 1000000u) << c.variant;
+    machine::AdvanceClock(3000000);
+  }
+}
+
 // Answers played from the far end of a plain cable.
 class ScriptedAnswer : public TransferTest {
  protected:
@@ -226,6 +269,17 @@ class ScriptedAnswer : public TransferTest {
     for (uint8_t b : m) testcable::FromSynthAt(at += 320, b);
   }
 };
+
+// Bytes that come but answer nothing: the cause says MIDI comes in, not that nothing does.
+TEST_F(ScriptedAnswer, ATimeOutAfterBytesThatAnsweredNothingSaysSo) {
+  midi::MidiSetShowCause(ui::ShowErrorWithCause);
+  uint64_t at = machine::Now() + 400000;
+  for (int i = 0; i < 50; ++i) testcable::FromSynthAt(at += 100000, static_cast<uint8_t>(0x90 + (i % 3 ? 0x10 : 0)));
+  formats::Patch buffer;
+  EXPECT_FALSE(library::ReceivePatch(buffer));
+  EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+  EXPECT_EQ(causes, std::vector<std::string>{"MIDI came in, but no answer to it: vdesq --probe."});
+}
 
 TEST_F(ScriptedAnswer, ReceivePatchStoresOnlyAWholePatch) {
   struct Case {
@@ -344,6 +398,15 @@ TEST_F(TransferTest, ATimeOutMidBankKeepsWhatArrived) {
     library::ReceiveBank('A');
     EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."}) << c.what;
     library::Bank* a = library::BankAt('A');
+    if (c.kept == 0) {
+      // Nothing kept: no empty bank stays behind.
+      EXPECT_EQ(a, nullptr) << c.what;
+      EXPECT_EQ(library::banks.activeBank, 0);
+      EXPECT_EQ(library::banks.bankCount, 0);
+      Drain();
+      machine::AdvanceClock(12000000);
+      continue;
+    }
     ASSERT_NE(a, nullptr) << c.what;
     EXPECT_EQ(a->saved, 0) << c.what;
     EXPECT_EQ(library::banks.activeBank, 'A');
@@ -470,13 +533,15 @@ TEST_F(TransferTest, ATransmitToAPeerThatStopsReadingEndsWithTheTimeOutOrAtEscap
 }
 
 // Faults on the synthesizer's answers: a bank keeps exactly the patches that came whole
-// before the first wrong byte, and says so.
+// before the first wrong byte, and says so, with the likely cause under it.
 TEST_F(TransferTest, AFaultyBankAnswerKeepsOnlyThePatchesBeforeTheFault) {
+  const std::string kDamaged = "Answers arrive damaged (the cable?): vdesq --probe.";
   struct Case {
     const char* what;
     synth::Faults faults;
     int kept;  // patches equal to the synthesizer's, from 1; the rest as a new bank holds them
     std::string error;
+    std::string cause;  // on the second row
   };
   auto faults = [](int garbage, int drop, bool wrongChannel) {
     synth::Faults f;
@@ -487,16 +552,16 @@ TEST_F(TransferTest, AFaultyBankAnswerKeepsOnlyThePatchesBeforeTheFault) {
   };
   const Case cases[] = {
       // Byte 1000 of the answer is nybble 995: patch 5 is under way.
-      {"garbage every 1000th", faults(1000, 0, false), 4, "MIDI data error in patch 5."},
-      {"garbage every 97th", faults(97, 0, false), 0, "MIDI data error in patch 1."},
+      {"garbage every 1000th", faults(1000, 0, false), 4, "MIDI data error in patch 5.", kDamaged},
+      {"garbage every 97th", faults(97, 0, false), 0, "MIDI data error in patch 1.", kDamaged},
       // A lost byte shifts every pair after it, at a place nobody can know: nothing is kept.
-      {"drop every 1000th", faults(0, 1000, false), 0, "MIDI data error."},
-      {"drop every 97th", faults(0, 97, false), 0, "MIDI data error."},
+      {"drop every 1000th", faults(0, 1000, false), 0, "MIDI data error.", kDamaged},
+      {"drop every 97th", faults(0, 97, false), 0, "MIDI data error.", kDamaged},
       // Only the F7 is lost: the forty patches are whole; the end never comes.
-      {"the end mark dropped", faults(0, 8166, false), 40, "MIDI Timeout."},
+      {"the end mark dropped", faults(0, 8166, false), 40, "MIDI Timeout.", ""},
       // The F7 garbled: the forty patches came whole before it.
-      {"the end mark garbled", faults(8166, 0, false), 40, "MIDI data error."},
-      {"another channel", faults(0, 0, true), 0, "MIDI data error."},
+      {"the end mark garbled", faults(8166, 0, false), 40, "MIDI data error.", kDamaged},
+      {"another channel", faults(0, 0, true), 0, "MIDI data error.", "It replied on channel 4, not 3: vdesq --probe."},
   };
   library::Bank blank{};
   for (formats::Patch& p : blank.patches) std::memset(p.bytes, ' ', formats::patchNameSize);
@@ -504,10 +569,17 @@ TEST_F(TransferTest, AFaultyBankAnswerKeepsOnlyThePatchesBeforeTheFault) {
     library::ResetBanks();
     errors.clear();
     esq->faults = c.faults;
+    causes.clear();
     library::ReceiveBank('A');
     library::Bank* a = library::BankAt('A');
-    ASSERT_NE(a, nullptr) << c.what;
     EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.what;
+    EXPECT_EQ(causes, std::vector<std::string>{c.cause}) << c.what;
+    if (c.kept == 0) {
+      EXPECT_EQ(a, nullptr) << c.what << ": a receive that kept nothing leaves no bank";
+      machine::AdvanceClock(12000000);
+      continue;
+    }
+    ASSERT_NE(a, nullptr) << c.what;
     EXPECT_EQ(a->saved, 0) << c.what;
     for (int p = 0; p < 40; ++p) {
       const uint8_t* want = p < c.kept ? esq->programs[p] : blank.patches[p].bytes;
@@ -651,7 +723,7 @@ TEST_F(ScriptedAnswer, RealTimeBytesNeverKeepAReceiveAlive) {
     if (!hungUp) {
       EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
     }
-    ASSERT_NE(library::BankAt('A'), nullptr);
+    EXPECT_EQ(library::BankAt('A'), nullptr) << "nothing arrived: no bank stays";
     // The rest of the stream goes by before the next case.
     machine::SetHost(&host);
     machine::AdvanceClock(121000000);
@@ -700,10 +772,8 @@ TEST_F(ScriptedAnswer, ABankAnswerThatRunsOnKeepsNothing) {
   for (uint8_t b : m) testcable::FromSynthAt(at += 320, b);
   library::ReceiveBank('A');
   EXPECT_EQ(errors, std::vector<std::string>{"MIDI data error."});
-  library::Bank* a = library::BankAt('A');
-  ASSERT_NE(a, nullptr);
-  for (const formats::Patch& p : a->patches)
-    for (std::size_t i = 0; i < formats::patchSize; ++i) EXPECT_EQ(p.bytes[i], i < formats::patchNameSize ? ' ' : 0);
+  EXPECT_EQ(library::BankAt('A'), nullptr) << "none kept: no bank stays";
+  EXPECT_EQ(library::banks.bankCount, 0);
 }
 
 }  // namespace
