@@ -25,7 +25,10 @@ struct FileTreeVisit {
 // its subdirectories searched as they come. Symbolic links are followed, yet every directory
 // and every file is visited once however many ways lead to it, so a link that leads back up
 // the tree ends there. Names starting with "." inside directories are passed over, as the
-// programs' listings hide them. Nothing is written; a FIFO or device is never opened.
+// programs' listings hide them. Nothing is written; a FIFO or device is never opened. Each
+// directory is reached from the one above it by name (through its descriptor), so a tree of
+// any depth is searched, paths far beyond PATH_MAX included; one that cannot be entered is
+// named (`failed`).
 void WalkFileTree(std::span<const std::string> paths, std::size_t readLimit, const FileTreeVisit& visit);
 
 }  // namespace host

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +105,78 @@ TEST(FileTree, UnreadableDirectoryIsNamedAndPassed) {
   Seen seen = Walk({"d"});
   EXPECT_EQ(seen.files, (Lines{"d/open.esq=o"}));
   EXPECT_EQ(seen.failures, (Lines{"d/closed: Permission denied"}));
+}
+
+// A chain of `depth` directories "d" under `top` (made through descriptors: the whole path is
+// far longer than PATH_MAX), a file "f.esq" holding its depth every `every` levels and, with
+// `sides`, a directory "z" beside each next "d" holding "g.esq": the walk comes back to every
+// level after the depths below it.
+void MakeDeepTree(const std::string& top, int depth, int every, bool sides) {
+  ASSERT_EQ(mkdir(top.c_str(), 0700), 0);
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  for (int level = 1; level <= depth; ++level) {
+    ASSERT_EQ(mkdirat(fd, "d", 0700), 0) << level;
+    if (sides) {
+      ASSERT_EQ(mkdirat(fd, "z", 0700), 0);
+      int z = openat(fd, "z", O_RDONLY | O_DIRECTORY);
+      int g = openat(z, "g.esq", O_WRONLY | O_CREAT, 0600);
+      ASSERT_EQ(write(g, "g", 1), 1);
+      close(g);
+      close(z);
+    }
+    int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(next, 0) << level;
+    close(fd);
+    fd = next;
+    if (level % every == 0) {
+      int f = openat(fd, "f.esq", O_WRONLY | O_CREAT, 0600);
+      std::string text = std::to_string(level);
+      ASSERT_EQ(write(f, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      close(f);
+    }
+  }
+  close(fd);
+}
+
+// Removes what MakeDeepTree made, from the bottom up, through descriptors.
+void RemoveDeepTree(int parent, const char* name) {
+  int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) return;
+  for (const char* entry : {"f.esq", "g.esq"}) unlinkat(fd, entry, 0);
+  RemoveDeepTree(fd, "d");
+  RemoveDeepTree(fd, "z");
+  close(fd);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Directories deeper than the longest path the system takes are searched all the same, as
+// deep as they go, and so are those beside them at every level.
+TEST(FileTree, DirectoriesDeeperThanAPathCanBeAreSearched) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* what;
+    int depth, every;
+    bool sides;
+  } cases[] = {{"3000 levels", 3000, 100, false}, {"300 levels, each with a side directory", 300, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeDeepTree("deep", c.depth, c.every, c.sides);
+    Seen seen = Walk({"deep"});
+    std::string path = "deep";
+    Lines want;
+    for (int level = 1; level <= c.depth; ++level) {
+      if (c.sides) want.push_back(path + "/z/g.esq=g");
+      path += "/d";
+      if (level % c.every == 0) want.push_back(path + "/f.esq=" + std::to_string(level));
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(seen.files.begin(), seen.files.end());
+    EXPECT_EQ(seen.files.size(), want.size());
+    EXPECT_TRUE(seen.files == want);
+    EXPECT_TRUE(seen.failures.empty()) << seen.failures.front().substr(0, 200);
+    RemoveDeepTree(AT_FDCWD, "deep");
+  }
 }
 
 }  // namespace
