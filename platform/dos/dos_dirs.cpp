@@ -70,8 +70,9 @@ Error GetCurrentDirectory(uint8_t drive, char* out) {
   std::string walk = state.driveRoot[d];
   for (const auto& p : parts) {
     std::string name = Upper(p);
-    for (const auto& e : ListNames(walk))
-      if (e.host == p) name = e.dos;
+    NameListing list = ListNames(walk);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list.Host(i) == p) name = list.Dos(i);
     if (!result.empty()) result += '\\';
     result += name;
     walk += (walk == "/" ? "" : "/") + p;

@@ -67,55 +67,57 @@ uint32_t Get32(const uint8_t* p) {
 constexpr int kSearchIdAt = 13;
 constexpr int kNextAt = 17;
 
-void Fill(TransferArea& area, const FoundEntry& e) {
-  area.attribute = e.attribute;
-  Put16(area.time, e.time);
-  Put16(area.date, e.date);
-  Put32(area.size, e.size);
-  std::memset(area.name, 0, sizeof area.name);
-  std::memcpy(area.name, e.name.data(), std::min(e.name.size(), sizeof area.name - 1));
-}
-
-// The details of an entry whose kind is known: false when it is gone.
-bool LookAt(FoundEntry& e) {
-  if (e.path.empty()) return true;
-  struct stat st;
-  if (::stat(e.path.c_str(), &st) != 0) return false;
-  bool directory = (e.attribute & kDirectory) != 0;
-  if (directory != S_ISDIR(st.st_mode) || (!directory && !S_ISREG(st.st_mode))) return false;  // changed since
-  if (!directory && access(e.path.c_str(), W_OK) != 0) e.attribute |= kReadOnly;
-  PackDateTime(static_cast<long long>(st.st_mtime), e.time, e.date);
-  e.size = directory ? 0 : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
-  e.path.clear();
-  return true;
-}
-
-// An entry of the listing: its kind from the directory read where the file system gives it
-// (else from the entry itself, a link from what it leads to); false for what is no file or
+// The kind of an entry from the directory read where the file system gives it, else from the
+// entry itself (a link's from what it leads to): DT_REG or DT_DIR; 0 for what is no file or
 // directory (pipes, sockets, devices, a link that leads nowhere).
-bool EntryOf(std::string path, std::string_view hostName, std::string dosName, unsigned char type, FoundEntry& e) {
-  bool directory = type == DT_DIR;
-  if (type != DT_REG && type != DT_DIR) {
-    if (type != DT_UNKNOWN && type != DT_LNK) return false;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    directory = S_ISDIR(st.st_mode);
-    if (!directory && !S_ISREG(st.st_mode)) return false;
+unsigned char KindOf(const std::string& path, unsigned char type) {
+  if (type == DT_REG || type == DT_DIR) return type;
+  if (type != DT_UNKNOWN && type != DT_LNK) return 0;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : 0;
+}
+
+std::string Below(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path != "/") path += '/';
+  path += name;
+  return path;
+}
+
+// Fills the area with the search's entry `k` as it is now: false when it is gone or has
+// changed its kind since the search began.
+bool Fill(TransferArea& area, const Search& s, uint32_t k) {
+  bool directory = true;
+  std::string path, name, host;
+  if (k == kDotEntry || k == kDotDotEntry) {
+    path = k == kDotEntry ? s.dir : s.parent;
+    name = k == kDotEntry ? "." : "..";
+  } else {
+    host = s.names.Host(k);
+    path = Below(s.dir, host);
+    name = s.names.Dos(k);
+    directory = s.names.Type(k) == DT_DIR;
   }
-  e.name = std::move(dosName);
-  e.attribute = NameAttributes(hostName, directory);
-  e.time = e.date = 0;
-  e.size = 0;
-  e.path = std::move(path);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (directory != S_ISDIR(st.st_mode) || (!directory && !S_ISREG(st.st_mode))) return false;
+  area.attribute = NameAttributes(host, directory);
+  if (!directory && access(path.c_str(), W_OK) != 0) area.attribute |= kReadOnly;
+  uint16_t time = 0, date = 0;
+  PackDateTime(static_cast<long long>(st.st_mtime), time, date);
+  Put16(area.time, time);
+  Put16(area.date, date);
+  Put32(area.size, directory ? 0 : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size));
+  std::memset(area.name, 0, sizeof area.name);
+  std::memcpy(area.name, name.data(), std::min(name.size(), sizeof area.name - 1));
   return true;
 }
 
 // Hands out the search's entries from `next` on: the first that is still there.
-bool Hand(Search& s, uint32_t& next) {
-  while (next < s.entries.size()) {
-    if (LookAt(s.entries[next])) return true;
-    ++next;
-  }
+bool Hand(const Search& s, TransferArea& area, uint32_t& next) {
+  for (; next < s.picked.size(); ++next)
+    if (Fill(area, s, s.picked[next])) return true;
   return false;
 }
 
@@ -133,6 +135,10 @@ Error FindFirst(const char* mask, uint8_t attributes) {
   std::string_view pattern = sep == std::string_view::npos ? m : m.substr(sep + 1);
   if (dirName.empty() || dirName.back() == ':') dirName += '.';
 
+  TransferArea& area = *GetTransferArea();
+  // The search this area carried before is over: its place in the area is written over.
+  std::erase_if(state.searches, [&](const auto& kept) { return kept.second.area == &area; });
+
   Resolved r = Resolve(dirName.c_str());
   if (r.error) return r.error;
   std::string dir = r.Path();
@@ -145,33 +151,39 @@ Error FindFirst(const char* mask, uint8_t attributes) {
   std::string wantName = Upper(pattern);
   uint8_t allowed = attributes & (kHidden | kSystem | kDirectory);
   Search s;
+  s.area = &area;
+  s.dir = dir;
+  s.parent = r.dir;
   if (!r.isRoot && (attributes & kDirectory)) {
-    FoundEntry e;
-    if (FcbMatches(want, FcbOf(".")) && EntryOf(dir, "", ".", DT_UNKNOWN, e)) s.entries.push_back(e);
-    if (FcbMatches(want, FcbOf("..")) && EntryOf(r.dir, "", "..", DT_UNKNOWN, e)) s.entries.push_back(e);
+    if (FcbMatches(want, FcbOf("."))) s.picked.push_back(kDotEntry);
+    if (FcbMatches(want, FcbOf(".."))) s.picked.push_back(kDotDotEntry);
   }
-  for (const auto& n : ListNames(dir)) {
+  s.names = ListNames(dir);
+  for (uint32_t i = 0; i < s.names.size(); ++i) {
+    std::string_view host = s.names.Host(i);
     // A host name typed in full finds its file as well as the name it is listed under.
-    if (!FcbMatches(want, FcbOf(n.dos)) && !(literal && Upper(n.host) == wantName)) continue;
-    FoundEntry e;
-    if (!EntryOf(dir + (dir == "/" ? "" : "/") + n.host, n.host, n.dos, n.type, e)) continue;
-    if (e.attribute & (kHidden | kSystem | kDirectory) & ~allowed) continue;
-    s.entries.push_back(std::move(e));
+    if (!FcbMatches(want, FcbOf(s.names.Dos(i))) && !(literal && Upper(host) == wantName)) continue;
+    unsigned char kind = KindOf(Below(dir, host), s.names.Type(i));
+    if (kind == 0) continue;
+    if (NameAttributes(host, kind == DT_DIR) & (kHidden | kSystem | kDirectory) & ~allowed) continue;
+    s.names.SetType(i, kind);
+    s.picked.push_back(i);
   }
+  s.picked.shrink_to_fit();
   uint32_t first = 0;
-  if (!Hand(s, first)) return kNoMoreFiles;
+  if (!Hand(s, area, first)) return kNoMoreFiles;
 
   uint32_t id = state.nextSearch++;
-  state.searches[id] = std::move(s);
-  while (state.searches.size() > kMaxSearches) state.searches.erase(state.searches.begin());
-  TransferArea& area = *GetTransferArea();
   std::memset(area.reserved, 0, sizeof area.reserved);
   area.reserved[0] = static_cast<uint8_t>(r.drive + 1);
   std::memcpy(area.reserved + 1, want.data(), want.size());
   area.reserved[12] = attributes;
   Put32(area.reserved + kSearchIdAt, id);
   Put32(area.reserved + kNextAt, first + 1);
-  Fill(area, state.searches[id].entries[first]);
+  if (first + 1 < s.picked.size()) {  // a search that has handed out its last entry is over
+    state.searches[id] = std::move(s);
+    while (state.searches.size() > kMaxSearches) state.searches.erase(state.searches.begin());
+  }
   return kOk;
 }
 
@@ -181,11 +193,10 @@ Error FindNext() {
   uint32_t next = Get32(area.reserved + kNextAt);
   auto it = state.searches.find(id);
   if (it == state.searches.end()) return kNoMoreFiles;
-  if (!Hand(it->second, next)) {
+  if (!Hand(it->second, area, next)) {
     state.searches.erase(it);
     return kNoMoreFiles;
   }
-  Fill(area, it->second.entries[next]);
   Put32(area.reserved + kNextAt, next + 1);
   return kOk;
 }

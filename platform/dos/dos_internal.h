@@ -26,28 +26,42 @@ struct OpenFile {
   Error failure = kOk;  // first failed or short write of a replacement
 };
 
-// One directory search, kept from FindFirst to the last FindNext.
-// An entry's date, time, size and read-only bit are asked of the host only when the search
-// hands it out (`path` set until then), so that a search costs a look at each entry it gives,
-// not at each entry of the directory.
-struct FoundEntry {
-  std::string name;  // as listed: 8.3 upper case or an alias
-  uint8_t attribute = 0;
-  uint16_t time = 0;
-  uint16_t date = 0;
-  uint32_t size = 0;
-  std::string path;  // host path still to be looked at; "" once the details are in
-};
-struct Search {
-  std::vector<FoundEntry> entries;
+// One host directory's entries (without "." and "..") in byte order of their host names, with
+// the DOS name each is listed under. Kept in one block of names, as a large directory's listing
+// is held by a search until it ends: a few bytes an entry beside its name.
+class NameListing {
+ public:
+  std::size_t size() const { return at_.size(); }
+  std::string_view Host(std::size_t i) const { return std::string_view(records_.data() + at_[i] + 1); }
+  // The directory read's entry type (DT_REG, DT_DIR ...; DT_UNKNOWN).
+  unsigned char Type(std::size_t i) const { return static_cast<unsigned char>(records_[at_[i]]); }
+  void SetType(std::size_t i, unsigned char type) { records_[at_[i]] = static_cast<char>(type); }
+  // The DOS name it is listed under: its own name upper-cased when that fits 8.3 and no name
+  // before it in byte order takes it, else its alias.
+  std::string Dos(std::size_t i) const;
+
+ private:
+  friend NameListing ListNames(const std::string& hostDir);
+  std::string records_;          // each entry: its type byte, its host name, a NUL
+  std::vector<uint32_t> at_;     // where each entry's record starts, in byte order of the names
+  std::vector<std::pair<uint32_t, std::string>> aliases_;  // entry and alias, by entry
 };
 
-// One host directory's entry with the DOS name it is listed under.
-struct NamedEntry {
-  std::string host;
-  std::string dos;
-  unsigned char type = 0;  // the directory read's entry type (DT_REG, DT_DIR ...; DT_UNKNOWN)
+// One directory search, kept from FindFirst to the last FindNext, or until the next FindFirst
+// into the same transfer area, which writes over its place there. An entry's date, time, size
+// and read-only bit are asked of the host only when the search hands it out, so that a search
+// costs a look at each entry it gives, not at each entry of the directory.
+struct Search {
+  const TransferArea* area = nullptr;
+  std::string dir;     // the host directory searched
+  std::string parent;  // and the one its ".." leads to
+  NameListing names;
+  // The entries that match, in the order they are handed out: an index into `names`, or
+  // kDotEntry / kDotDotEntry.
+  std::vector<uint32_t> picked;
 };
+inline constexpr uint32_t kDotEntry = 0xFFFFFFFFu;
+inline constexpr uint32_t kDotDotEntry = 0xFFFFFFFEu;
 
 // What lookups learnt of one directory while it stays the same: its names as one read gave
 // them (each ended by a NUL), or, until it is read, the answers of case-blind lookups made by
@@ -118,9 +132,8 @@ void SetHostVariable(const char* name, const char* value);
 
 // The DOS form of a host name when it fits 8.3 (upper-cased), else "".
 std::string ShortForm(std::string_view host);
-// One host directory's entries (without "." and "..") in byte order of their host names, with
-// the DOS name each is listed under.
-std::vector<NamedEntry> ListNames(const std::string& hostDir);
+// Reads a host directory's listing (NameListing).
+NameListing ListNames(const std::string& hostDir);
 // What lookups learnt of directories (KeptDirectory) is kept while a directory shows the same
 // identity and change times, for at most a second, and forgotten at every change the programs
 // make (which may fall within the clock tick of the last one), so that the lookups of one command

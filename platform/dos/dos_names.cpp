@@ -153,38 +153,80 @@ uint8_t AttributesOf(const std::string& path, std::string_view hostName, bool di
   return a;
 }
 
-std::vector<NamedEntry> ListNames(const std::string& hostDir) {
-  std::vector<NamedEntry> list;
+std::string NameListing::Dos(std::size_t i) const {
+  auto it = std::lower_bound(aliases_.begin(), aliases_.end(), i,
+                             [](const std::pair<uint32_t, std::string>& a, std::size_t e) { return a.first < e; });
+  if (it != aliases_.end() && it->first == i) return it->second;
+  return Upper(Host(i));
+}
+
+NameListing ListNames(const std::string& hostDir) {
+  NameListing list;
   ++state.directoryReads;
   if (DIR* d = opendir(hostDir.c_str())) {
     while (struct dirent* e = readdir(d)) {
       std::string_view n(e->d_name);
       if (n == "." || n == "..") continue;
-      list.push_back({std::string(n), "", e->d_type});
+      list.at_.push_back(static_cast<uint32_t>(list.records_.size()));
+      list.records_ += static_cast<char>(e->d_type);
+      list.records_ += n;
+      list.records_ += '\0';
     }
     closedir(d);
   }
-  std::sort(list.begin(), list.end(), [](const NamedEntry& a, const NamedEntry& b) { return a.host < b.host; });
+  std::sort(list.at_.begin(), list.at_.end(),
+            [&](uint32_t a, uint32_t b) { return std::strcmp(list.records_.data() + a + 1, list.records_.data() + b + 1) < 0; });
+  const std::size_t n = list.size();
 
-  // Names that fit 8.3 first (the first in byte order of names equal but for case), then the
-  // aliases already given out, then new aliases made from the names themselves.
-  std::set<std::string> used;
-  for (auto& e : list) {
-    std::string s = ShortForm(e.host);
-    if (!s.empty() && used.insert(s).second) e.dos = s;
-  }
-  for (auto& e : list) {
-    if (!e.dos.empty()) continue;
-    auto it = state.aliases.find(Join(hostDir, e.host));
-    if (it != state.aliases.end() && used.insert(it->second).second) e.dos = it->second;
-  }
-  for (auto& e : list) {
-    if (!e.dos.empty()) continue;
-    for (unsigned salt = 0; e.dos.empty(); ++salt) {
-      std::string a = MakeAlias(e.host, salt);
-      if (used.insert(a).second) e.dos = a;
+  // Names that fit 8.3 first: of names equal but for case, the first in byte order. Those that
+  // fit, in order of their upper case (then byte order), show which ones take their own names.
+  auto upperLess = [&](std::string_view a, std::string_view b) {
+    std::size_t k = 0;
+    for (; k < a.size() && k < b.size(); ++k) {
+      char x = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
+      char y = b[k] >= 'a' && b[k] <= 'z' ? static_cast<char>(b[k] - 'a' + 'A') : b[k];
+      if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
-    state.aliases[Join(hostDir, e.host)] = e.dos;
+    return a.size() < b.size();
+  };
+  std::vector<uint32_t> fitting;  // entries, by upper case then byte order
+  for (uint32_t i = 0; i < n; ++i)
+    if (!ShortForm(list.Host(i)).empty()) fitting.push_back(i);
+  std::stable_sort(fitting.begin(), fitting.end(),
+                   [&](uint32_t a, uint32_t b) { return upperLess(list.Host(a), list.Host(b)); });
+  std::vector<bool> ownName(n, false);
+  for (std::size_t k = 0; k < fitting.size(); ++k)
+    if (k == 0 || upperLess(list.Host(fitting[k - 1]), list.Host(fitting[k]))) ownName[fitting[k]] = true;
+  // Whether a DOS name is taken by a name that fits 8.3, or by an alias given out here.
+  std::set<std::string> aliases;
+  auto taken = [&](const std::string& dosName) {
+    if (aliases.count(dosName)) return true;
+    auto it = std::lower_bound(fitting.begin(), fitting.end(), dosName,
+                               [&](uint32_t e, const std::string& name) { return upperLess(list.Host(e), name); });
+    return it != fitting.end() && !upperLess(dosName, list.Host(*it));
+  };
+
+  // Then the aliases already given out, then new aliases made from the names themselves.
+  std::vector<std::string> alias(n);  // only for the entries that do not take their own names
+  for (uint32_t i = 0; i < n; ++i) {
+    if (ownName[i]) continue;
+    auto it = state.aliases.find(Join(hostDir, list.Host(i)));
+    if (it != state.aliases.end() && !taken(it->second)) {
+      alias[i] = it->second;
+      aliases.insert(it->second);
+    }
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (ownName[i]) continue;
+    for (unsigned salt = 0; alias[i].empty(); ++salt) {
+      std::string a = MakeAlias(list.Host(i), salt);
+      if (!taken(a)) {
+        alias[i] = a;
+        aliases.insert(a);
+      }
+    }
+    state.aliases[Join(hostDir, list.Host(i))] = alias[i];
+    list.aliases_.emplace_back(i, std::move(alias[i]));
   }
   return list;
 }
@@ -332,11 +374,11 @@ std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
     }
     return std::string(best);
   }
-  std::vector<NamedEntry> list = ListNames(hostDir);
-  for (const auto& e : list)
-    if (e.dos == want) return e.host;
-  for (const auto& e : list)
-    if (Upper(e.host) == want) return e.host;
+  NameListing list = ListNames(hostDir);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list.Dos(i) == want) return std::string(list.Host(i));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (Upper(list.Host(i)) == want) return std::string(list.Host(i));
   return "";
 }
 
@@ -557,8 +599,9 @@ bool ShortDosName(const char* name, char* out, unsigned outSize) {
   Resolved r = Resolve(name);
   if (r.error || r.isRoot) return false;
   auto listed = [](const std::string& dir, const std::string& host) {
-    for (const NamedEntry& e : ListNames(dir))
-      if (e.host == host) return e.dos;
+    NameListing list = ListNames(dir);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list.Host(i) == host) return list.Dos(i);
     return host;
   };
   std::string result(1, static_cast<char>('A' + r.drive));

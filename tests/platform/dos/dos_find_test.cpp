@@ -142,6 +142,29 @@ TEST_F(DosTest, EachTransferAreaCarriesItsOwnSearch) {
   EXPECT_EQ(std::string(c.name), second);
 }
 
+// A program that stops reading a listing part way (a chooser that has its fill) and searches
+// again in the same area leaves nothing behind: the area's earlier search is over.
+TEST_F(DosTest, ASearchLeftUnfinishedEndsWithTheNextInItsArea) {
+  for (int i = 0; i < 20; ++i) tmp.Write("BANK" + std::to_string(i) + ".ESQ", "x");
+  dos::TransferArea area{}, other{};
+  dos::SetTransferArea(&other);
+  ASSERT_EQ(dos::FindFirst("*.ESQ", 0), dos::kOk);
+  dos::SetTransferArea(&area);
+  for (int open = 0; open < 100; ++open) {
+    ASSERT_EQ(dos::FindFirst("*.ESQ", 0), dos::kOk);
+    ASSERT_EQ(dos::FindNext(), dos::kOk);
+  }
+  EXPECT_EQ(dos::internal::state.searches.size(), 2u) << "one search an area";
+  // Both go on to their ends.
+  int inArea = 2, inOther = 1;
+  while (dos::FindNext() == dos::kOk) ++inArea;
+  dos::SetTransferArea(&other);
+  while (dos::FindNext() == dos::kOk) ++inOther;
+  EXPECT_EQ(inArea, 20);
+  EXPECT_EQ(inOther, 20);
+  EXPECT_TRUE(dos::internal::state.searches.empty());
+}
+
 // A host time stamp for a local date and time.
 fs::file_time_type LocalTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
