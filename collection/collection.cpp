@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "formats/bank_formats.h"
 #include "formats/read_result.h"
@@ -106,15 +105,79 @@ bool MaskMatches(const std::u32string& mask, const std::u32string& name) {
   return can[name.size()];
 }
 
-std::string_view Sound(const formats::Patch& patch) {
-  return std::string_view(reinterpret_cast<const char*>(patch.bytes) + formats::patchNameSize, formats::patchSize - formats::patchNameSize);
+// The shown name of PatchName's characters, without the blanks after it.
+std::string ShownChars(std::string_view chars) {
+  std::string shown;
+  for (char c : chars) shown += cp437::Glyph(static_cast<uint8_t>(c));
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  return shown;
+}
+
+// A fingerprint of a sound: two mixes of its bytes, eight at a time.
+void Fingerprint(const formats::Patch& patch, uint64_t& high, uint32_t& low) {
+  auto mix = [](uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+  };
+  static_assert((formats::patchSize - formats::patchNameSize) % 8 == 0);
+  uint64_t a = 0x9E3779B97F4A7C15ull, b = 0x2545F4914F6CDD1Dull;
+  for (std::size_t at = formats::patchNameSize; at < formats::patchSize; at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, patch.bytes + at, 8);
+    a = mix(a ^ word);
+    b = mix(b + word * 0x9FB21C651E98DF25ull);
+  }
+  high = a;
+  low = static_cast<uint32_t>(b ^ (b >> 32));
+}
+
+// Each character of a name by the first code that shows as it does (a blank for those that
+// show as one), so that names equal as shown are equal here.
+const std::array<char, 256>& ShownAlike() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+      t[code] = static_cast<char>(code);
+      std::string_view glyph = cp437::Glyph(static_cast<uint8_t>(code));
+      if (glyph == " ") t[code] = ' ';
+      else
+        for (int before = 0; before < code; ++before)
+          if (cp437::Glyph(static_cast<uint8_t>(before)) == glyph) {
+            t[code] = static_cast<char>(before);
+            break;
+          }
+    }
+    return t;
+  }();
+  return table;
+}
+
+bool SameSound(const PatchPrint& a, const PatchPrint& b) { return a.soundHigh == b.soundHigh && a.soundLow == b.soundLow; }
+bool SoundLess(const PatchPrint& a, const PatchPrint& b) {
+  return a.soundHigh != b.soundHigh ? a.soundHigh < b.soundHigh : a.soundLow < b.soundLow;
+}
+bool FoundBefore(const PatchPrint& a, const PatchPrint& b) {
+  return a.file != b.file ? a.file < b.file : a.number < b.number;
+}
+int CompareNames(const PatchPrint& a, const PatchPrint& b) {
+  const std::array<char, 256>& alike = ShownAlike();
+  for (std::size_t i = 0; i < formats::patchNameSize; ++i) {
+    char x = alike[static_cast<uint8_t>(a.name[i])], y = alike[static_cast<uint8_t>(b.name[i])];
+    if (x != y) return static_cast<uint8_t>(x) < static_cast<uint8_t>(y) ? -1 : 1;
+  }
+  return 0;
 }
 
 // Groups of two or more, largest first, else by their first member.
-std::vector<Group> Ordered(std::vector<Group> groups) {
-  std::erase_if(groups, [](const Group& g) { return g.size() < 2; });
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.size() > b.size(); });
-  return groups;
+void Order(std::vector<Group>& groups, const std::deque<PatchPrint>& prints) {
+  std::sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) {
+    if (a.count != b.count) return a.count > b.count;
+    return FoundBefore(prints[a.first], prints[b.first]);
+  });
 }
 
 }  // namespace
@@ -145,26 +208,22 @@ bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank
   return true;
 }
 
-Collection Gather(std::span<const std::string> paths, std::vector<std::string>& problems) {
-  Collection found;
-  host::FileTreeVisit visit;
-  visit.wanted = [](std::string_view name) { return IsBankFileName(name); };
-  visit.failed = [&](const std::string& shown, std::string_view reason) {
-    problems.push_back(ShownPath(shown) + ": " + std::string(reason));
+void EachBankFile(std::span<const std::string> paths, const BankVisit& visit) {
+  host::FileTreeVisit walk;
+  walk.wanted = [](std::string_view name) { return IsBankFileName(name); };
+  walk.failed = [&](const std::string& shown, std::string_view reason) {
+    visit.problem(ShownPath(shown) + ": " + std::string(reason));
   };
-  visit.file = [&](const std::string& shown, std::span<const uint8_t> bytes) {
-    FileBank bank;
+  FileBank bank;
+  walk.file = [&](const std::string& shown, std::span<const uint8_t> bytes) {
     std::string reason;
     if (!ReadAnyBank(shown, bytes, bank, reason)) {
-      problems.push_back(ShownPath(shown) + ": " + reason);
+      visit.problem(ShownPath(shown) + ": " + reason);
       return;
     }
-    found.files.push_back(shown);
-    for (std::size_t p = 0; p < bank.count; ++p)
-      found.patches.push_back({found.files.size() - 1, static_cast<uint8_t>(p + 1), bank.patches[p]});
+    visit.bank(shown, bank);
   };
-  host::WalkFileTree(paths, ReadLimit(), visit);
-  return found;
+  host::WalkFileTree(paths, ReadLimit(), walk);
 }
 
 bool NameMatches(std::string_view pattern, const formats::Patch& patch) {
@@ -175,13 +234,9 @@ bool NameMatches(std::string_view pattern, const formats::Patch& patch) {
   return MaskMatches(mask, name);
 }
 
-std::string ShownName(const formats::Patch& patch) {
-  toolbox::Str<6> name = formats::PatchName(patch);
-  std::string shown;
-  for (std::size_t i = 0; i < name.size(); ++i) shown += cp437::Glyph(name.byte(i));
-  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-  return shown;
-}
+std::string ShownName(const formats::Patch& patch) { return ShownChars(formats::PatchName(patch).view()); }
+
+std::string ShownName(const PatchPrint& print) { return ShownChars(std::string_view(print.name, formats::patchNameSize)); }
 
 std::string ShownPath(std::string_view path) {
   // Each byte that is not printable text is written as an escape; a name with one of those
@@ -225,38 +280,76 @@ std::string ShownPath(std::string_view path) {
   return out + "'";
 }
 
-std::vector<Group> SoundGroups(const Collection& found) {
-  std::vector<Group> groups;
-  std::unordered_map<std::string_view, std::size_t> bySound;
-  for (std::size_t i = 0; i < found.patches.size(); ++i) {
-    const formats::Patch& patch = found.patches[i].patch;
+void PatchPrints::Add(const std::string& file, const FileBank& bank) {
+  auto number = static_cast<uint32_t>(pathEnds_.size());
+  bool any = false;
+  for (std::size_t p = 0; p < bank.count; ++p) {
+    const formats::Patch& patch = bank.patches[p];
     if (IsEmptySound(patch)) continue;
-    auto [at, fresh] = bySound.try_emplace(Sound(patch), groups.size());
-    if (fresh) groups.emplace_back();
-    groups[at->second].push_back(i);
+    PatchPrint print;
+    Fingerprint(patch, print.soundHigh, print.soundLow);
+    print.file = number;
+    print.number = static_cast<uint8_t>(p + 1);
+    toolbox::Str<formats::patchNameSize> name = formats::PatchName(patch);
+    std::memcpy(print.name, name.view().data(), std::min(name.size(), formats::patchNameSize));
+    prints_.push_back(print);
+    any = true;
   }
-  return Ordered(std::move(groups));
+  if (!any) return;  // a file with no sound is never named
+  paths_ += file;
+  pathEnds_.push_back(paths_.size());
 }
 
-std::vector<Group> NameGroups(const Collection& found) {
+std::string_view PatchPrints::File(uint32_t file) const {
+  std::size_t from = file == 0 ? 0 : pathEnds_[file - 1];
+  return std::string_view(paths_).substr(from, pathEnds_[file] - from);
+}
+
+std::string PatchPrints::Place(const PatchPrint& print) const {
+  std::string number = std::to_string(print.number);
+  if (number.size() < 2) number.insert(0, 1, ' ');
+  std::string line = ShownPath(File(print.file)) + " " + number;
+  std::string name = ShownName(print);
+  if (!name.empty()) line += " " + name;
+  return line;
+}
+
+std::vector<Group> PatchPrints::SoundGroups() {
+  std::sort(prints_.begin(), prints_.end(), [](const PatchPrint& a, const PatchPrint& b) {
+    return SameSound(a, b) ? FoundBefore(a, b) : SoundLess(a, b);
+  });
   std::vector<Group> groups;
-  std::vector<bool> sounds;  // whether a group holds more than one sound
-  std::unordered_map<std::string, std::size_t> byName;
-  for (std::size_t i = 0; i < found.patches.size(); ++i) {
-    const formats::Patch& patch = found.patches[i].patch;
-    if (IsEmptySound(patch)) continue;
-    auto [at, fresh] = byName.try_emplace(ShownName(patch), groups.size());
-    if (fresh) {
-      groups.emplace_back();
-      sounds.push_back(false);
-    }
-    Group& group = groups[at->second];
-    if (!group.empty() && Sound(found.patches[group.front()].patch) != Sound(patch)) sounds[at->second] = true;
-    group.push_back(i);
+  for (std::size_t i = 0; i < prints_.size();) {
+    std::size_t end = i + 1;
+    while (end < prints_.size() && SameSound(prints_[i], prints_[end])) ++end;
+    if (end - i >= 2) groups.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(end - i), 1});
+    i = end;
   }
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    if (!sounds[g]) groups[g].clear();
-  return Ordered(std::move(groups));
+  Order(groups, prints_);
+  return groups;
+}
+
+std::vector<Group> PatchPrints::NameGroups() {
+  std::sort(prints_.begin(), prints_.end(), [](const PatchPrint& a, const PatchPrint& b) {
+    int names = CompareNames(a, b);
+    if (names != 0) return names < 0;
+    return SameSound(a, b) ? FoundBefore(a, b) : SoundLess(a, b);
+  });
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < prints_.size();) {
+    std::size_t end = i + 1;
+    uint32_t sounds = 1;
+    for (; end < prints_.size() && CompareNames(prints_[i], prints_[end]) == 0; ++end)
+      if (!SameSound(prints_[end - 1], prints_[end])) ++sounds;
+    if (sounds >= 2) {
+      std::sort(prints_.begin() + static_cast<std::ptrdiff_t>(i), prints_.begin() + static_cast<std::ptrdiff_t>(end),
+                FoundBefore);
+      groups.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(end - i), sounds});
+    }
+    i = end;
+  }
+  Order(groups, prints_);
+  return groups;
 }
 
 }  // namespace collection

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,20 +36,15 @@ std::size_t ReadLimit();
 // for anything else.
 bool ReadAnyBank(std::string_view name, std::span<const uint8_t> bytes, FileBank& bank, std::string& reason);
 
-struct FoundPatch {
-  std::size_t file = 0;  // in Collection::files
-  uint8_t number = 0;    // 1 to 40
-  formats::Patch patch;
+// Every bank file under the paths (files, or directories searched through), one at a time as
+// it is read, so that nothing of a file is kept once it has been looked at: `bank` is given
+// each file that holds a bank (as the user reaches it) with its patches, `problem` a line
+// "PATH: reason" for each file that cannot be read or holds no bank.
+struct BankVisit {
+  std::function<void(const std::string& file, const FileBank& bank)> bank;
+  std::function<void(const std::string& problem)> problem;
 };
-
-struct Collection {
-  std::vector<std::string> files;  // each bank file read, as the user reaches it
-  std::vector<FoundPatch> patches;  // file by file, patch 1 first
-};
-
-// Every patch of every bank file under the paths (files, or directories searched through).
-// Each file that cannot be read or holds no bank adds a line "PATH: reason" to `problems`.
-Collection Gather(std::span<const std::string> paths, std::vector<std::string>& problems);
+void EachBankFile(std::span<const std::string> paths, const BankVisit& visit);
 
 // Whether a patch's name, as the bank window shows it, matches: case-blind; "*" stands for any
 // characters and "?" for one (or, at the end, none, as the blanks that pad a name); a pattern
@@ -66,15 +63,49 @@ std::string ShownPath(std::string_view path);
 // Whether a patch is no sound: every byte after the name 0.
 bool IsEmptySound(const formats::Patch& patch);
 
-// Indexes into Collection::patches.
-using Group = std::vector<std::size_t>;
+// What the search for the same sound keeps of each patch that is not empty (every byte after
+// the name 0 is no sound): a fingerprint of its 96 bytes after the name, its name as the bank
+// window shows it and its place. 24 bytes a patch, so that millions of patches fit.
+struct PatchPrint {
+  uint64_t soundHigh = 0;
+  uint32_t soundLow = 0;
+  uint32_t file = 0;  // the file's number in the order the files were read
+  uint8_t number = 0;  // 1 to 40
+  char name[formats::patchNameSize] = {};  // PatchName's characters
+};
+static_assert(sizeof(PatchPrint) <= 24);
 
-// Patches whose 102 bytes are the same but for the name, two or more to a group; largest
-// group first, else in the order found; each group in the order found. Empty patches (every
-// byte after the name 0) are no sound and join no group.
-std::vector<Group> SoundGroups(const Collection& found);
+// Patches that share a sound (or a name), two or more: `count` prints from `first` of
+// PatchPrints::prints, in the order they were found; `sounds` how many sounds they have.
+struct Group {
+  uint32_t first = 0;
+  uint32_t count = 0;
+  uint32_t sounds = 1;
+};
 
-// Patches of one name (as shown) whose sounds differ, grouped like SoundGroups.
-std::vector<Group> NameGroups(const Collection& found);
+// The name kept with a print, as ShownName gives it.
+std::string ShownName(const PatchPrint& print);
+
+class PatchPrints {
+ public:
+  // Takes the patches of one more file.
+  void Add(const std::string& file, const FileBank& bank);
+  // Patches whose 102 bytes are the same but for the name (as far as their fingerprints tell,
+  // which two different sounds share once in about 10^28 pairs), two or more to a group;
+  // largest group first, else in the order found; each group in the order found.
+  std::vector<Group> SoundGroups();
+  // Patches of one name (as shown) whose sounds differ, grouped and ordered the same way.
+  std::vector<Group> NameGroups();
+  const PatchPrint& At(std::size_t i) const { return prints_[i]; }
+  std::string_view File(uint32_t file) const;
+  // "FILE NN NAME": the file as one would type it, the patch number, the name as shown.
+  std::string Place(const PatchPrint& print) const;
+
+ private:
+  std::deque<PatchPrint> prints_;  // grows without ever moving what it holds
+  std::string paths_;               // the files' paths, one after another
+  std::vector<std::size_t> pathEnds_;
+};
+
 
 }  // namespace collection

@@ -23,18 +23,21 @@ constexpr int kWrongUse = 2;
 constexpr int kSame = 0;  // --diff, as cmp and diff answer
 constexpr int kDiffer = 1;
 
-int WrongUse(std::string& err, const std::string& what) {
-  err += host::UsageLine({"vdesq", "", ""}, what);
+int WrongUse(const Write& err, const std::string& what) {
+  err(host::UsageLine({"vdesq", "", ""}, what));
   return kWrongUse;
+}
+int WrongUse(std::string& err, const std::string& what) {
+  return WrongUse([&](std::string_view text) { err += text; }, what);
 }
 
 // The bank directory of the configuration as a Linux path; "." when it is the current one.
-bool DefaultPath(std::string& path, std::string& err) {
+bool DefaultPath(std::string& path, const Write& err) {
   try {
     config::UseUserConfiguration(true, false);
     config::LoadSettings();
   } catch (const RuntimeFault& fault) {
-    err += "vdesq: " + (fault.detail.empty() ? "the configuration cannot be read" : fault.detail) + "\n";
+    err("vdesq: " + (fault.detail.empty() ? "the configuration cannot be read" : fault.detail) + "\n");
     return false;
   }
   if (config::settings.bankPath.empty()) {
@@ -43,7 +46,7 @@ bool DefaultPath(std::string& path, std::string& err) {
   }
   char host[4096];
   if (!dos::HostPathOf(config::settings.bankPath.c_str(), host, sizeof host)) {
-    err += "vdesq: the bank directory " + config::settings.bankPath.str() + " is on no drive\n";
+    err("vdesq: the bank directory " + config::settings.bankPath.str() + " is on no drive\n");
     return false;
   }
   // The current directory (the default when nothing is configured) is shown as names alone.
@@ -63,36 +66,29 @@ std::string Reachable(const std::string& path) {
 }
 
 // "FILE NN NAME": the file as one would type it, the patch number, the name as shown.
-std::string Place(const Collection& found, std::size_t index) {
-  const FoundPatch& p = found.patches[index];
-  std::string number = std::to_string(p.number);
-  if (number.size() < 2) number.insert(0, 1, ' ');
-  std::string line = ShownPath(found.files[p.file]) + " " + number;
-  std::string name = ShownName(p.patch);
+std::string Place(const std::string& file, std::size_t number, const formats::Patch& patch) {
+  std::string shownNumber = std::to_string(number);
+  if (shownNumber.size() < 2) shownNumber.insert(0, 1, ' ');
+  std::string line = ShownPath(file) + " " + shownNumber;
+  std::string name = ShownName(patch);
   if (!name.empty()) line += " " + name;
   return line;
 }
 
-void PrintGroups(const Collection& found, const std::vector<Group>& groups, bool byName, std::string& out) {
+// Each group as soon as it is put together, so that the report is never held whole.
+void PrintGroups(const PatchPrints& prints, const std::vector<Group>& groups, bool byName, const Write& out) {
+  std::string text;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Group& group = groups[g];
-    if (g > 0) out += "\n";
-    out += std::to_string(group.size()) + " patches";
-    if (byName) {
-      std::vector<const formats::Patch*> sounds;
-      for (std::size_t i : group) {
-        const formats::Patch& patch = found.patches[i].patch;
-        bool known = false;
-        for (const formats::Patch* s : sounds)
-          known = known || std::equal(s->bytes + formats::patchNameSize, s->bytes + formats::patchSize, patch.bytes + formats::patchNameSize);
-        if (!known) sounds.push_back(&patch);
-      }
-      out += " named \"" + ShownName(found.patches[group.front()].patch) + "\", " + std::to_string(sounds.size()) +
-             " sounds:\n";
-    } else {
-      out += ", one sound:\n";
-    }
-    for (std::size_t i : group) out += "  " + Place(found, i) + "\n";
+    text.clear();
+    if (g > 0) text += "\n";
+    text += std::to_string(group.count) + " patches";
+    if (byName)
+      text += " named \"" + ShownName(prints.At(group.first)) + "\", " + std::to_string(group.sounds) + " sounds:\n";
+    else
+      text += ", one sound:\n";
+    for (uint32_t i = group.first; i < group.first + group.count; ++i) text += "  " + prints.Place(prints.At(i)) + "\n";
+    out(text);
   }
 }
 
@@ -206,9 +202,14 @@ bool IsCollectionCommand(std::string_view first) {
          first == "--list";
 }
 
-int RunCollectionCommand(std::span<const std::string> args, std::string& out, std::string& err) {
-  if (!args.empty() && args[0] == "--diff") return RunDiff(args.subspan(1), out, err);
-  if (!args.empty() && args[0] == "--list") return RunList(args.subspan(1), out, err);
+int RunCollectionCommand(std::span<const std::string> args, const Write& out, const Write& err) {
+  if (!args.empty() && (args[0] == "--diff" || args[0] == "--list")) {
+    std::string said, problems;
+    int status = args[0] == "--diff" ? RunDiff(args.subspan(1), said, problems) : RunList(args.subspan(1), said, problems);
+    err(problems);
+    out(said);
+    return status;
+  }
   bool find = false, duplicates = false, sameName = false;
   std::string pattern;
   std::vector<std::string> paths;
@@ -236,21 +237,25 @@ int RunCollectionCommand(std::span<const std::string> args, std::string& out, st
     if (!DefaultPath(path, err)) return kWrongUse;
     paths.push_back(path);
   }
-  std::vector<std::string> problems;
-  Collection found = Gather(paths, problems);
-  for (const std::string& line : problems) err += "vdesq: " + line + "\n";
-
+  BankVisit visit;
+  visit.problem = [&](const std::string& line) { err("vdesq: " + line + "\n"); };
   if (find) {
     bool any = false;
-    for (std::size_t i = 0; i < found.patches.size(); ++i) {
-      if (!NameMatches(pattern, found.patches[i].patch)) continue;
-      out += Place(found, i) + "\n";
-      any = true;
-    }
+    visit.bank = [&](const std::string& file, const FileBank& bank) {
+      for (std::size_t p = 0; p < bank.count; ++p) {
+        if (!NameMatches(pattern, bank.patches[p])) continue;
+        out(Place(file, p + 1, bank.patches[p]) + "\n");
+        any = true;
+      }
+    };
+    EachBankFile(paths, visit);
     return any ? kFound : kNothingFound;
   }
-  std::vector<Group> groups = sameName ? NameGroups(found) : SoundGroups(found);
-  PrintGroups(found, groups, sameName, out);
+  PatchPrints prints;
+  visit.bank = [&](const std::string& file, const FileBank& bank) { prints.Add(file, bank); };
+  EachBankFile(paths, visit);
+  std::vector<Group> groups = sameName ? prints.NameGroups() : prints.SoundGroups();
+  PrintGroups(prints, groups, sameName, out);
   return groups.empty() ? kNothingFound : kFound;
 }
 

@@ -80,10 +80,12 @@ int main(int argc, char** argv) {
   if (auto status = host::AnswerProgramFlags(argc, argv, about)) return *status;
   if (argc >= 2 && collection::IsCollectionCommand(argv[1])) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string out, err;
-    int status = collection::RunCollectionCommand(args, out, err);
-    std::fwrite(err.data(), 1, err.size(), stderr);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    int status = collection::RunCollectionCommand(
+        args, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
+        [](std::string_view text) {
+          std::fflush(stdout);  // what was found before the word about a file goes first
+          std::fwrite(text.data(), 1, text.size(), stderr);
+        });
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 2;
   }
   if (argc >= 2 && std::string_view(argv[1]) == "--list-midi") {

@@ -99,7 +99,8 @@ class CollectionTree : public ::testing::Test {
   };
   static Run Command(const Lines& args) {
     std::string out, err;
-    int status = collection::RunCollectionCommand(args, out, err);
+    int status = collection::RunCollectionCommand(
+        args, [&](std::string_view text) { out += text; }, [&](std::string_view text) { err += text; });
     Lines lines;
     for (std::size_t at = 0; at < out.size();) {
       std::size_t end = out.find('\n', at);
@@ -510,6 +511,77 @@ TEST(Shown, NoControlBytesReachTheTerminal) {
 
 // The program itself, without a terminal: statuses, the bank directory of the configuration
 // as the default, and nothing written (not even a configuration of one's own).
+// What the commands write, in the order they write it: "out: ..." and "err: ..." lines.
+Lines Written(const Lines& args) {
+  Lines written;
+  auto to = [&](const char* where) {
+    return [&written, where](std::string_view text) {
+      for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        written.push_back(std::string(where) + std::string(text.substr(at, end - at)));
+        at = end == std::string_view::npos ? text.size() : end + 1;
+      }
+    };
+  };
+  collection::RunCollectionCommand(args, to("out: "), to("err: "));
+  return written;
+}
+
+// --find writes each patch as its file is read: a damaged file between two that match is
+// named between their lines, not before both.
+TEST(CollectionStream, FindWritesAsEachFileIsRead) {
+  testsupport::TempDir dir;
+  dir.Write("a.esq", WriteBankFile(BankData({{3, PatchNamed("PIANO1")}})));
+  dir.Write("b.esq", Bytes{0xFF, 1, 2});
+  dir.Write("c.esq", WriteBankFile(BankData({{7, PatchNamed("PIANO2")}})));
+  std::string root = dir.path().string();
+  EXPECT_EQ(Written({"--find", "piano", root}), (Lines{
+                                                     "out: " + root + "/a.esq  3 PIANO1",
+                                                     "err: vdesq: " + root + "/b.esq: cut short: 3 of " + std::to_string(kBankFileSize) + " bytes",
+                                                     "out: " + root + "/c.esq  7 PIANO2",
+                                                 }));
+}
+
+// One name on several sounds: each sound counted once however often it comes, the places in
+// the order found; a name whose places all hold one sound is no group of names, and patches
+// that show the same name are one name whatever bytes stand behind the blanks.
+TEST(CollectionStream, SameNameCountsEachSoundOnce) {
+  testsupport::TempDir dir;
+  Patch quiet = PatchNamed("QUIET", 9);
+  std::memset(quiet.bytes + 5, 0, 1);  // shown as a blank, as the space after QUIET is
+  dir.Write("one.esq", WriteBankFile(BankData({{1, PatchNamed("SAME", 1)}, {2, PatchNamed("SAME", 2)},
+                                               {3, PatchNamed("SAME", 1)}, {4, PatchNamed("ALIKE", 5)},
+                                               {5, quiet}, {6, PatchNamed("QUIET", 8)}})));
+  dir.Write("two.esq", WriteBankFile(BankData({{1, PatchNamed("SAME", 3)}, {2, PatchNamed("SAME", 2)},
+                                               {3, PatchNamed("ALIKE", 5)}})));
+  std::string root = dir.path().string();
+  EXPECT_EQ(Written({"--duplicates", "--same-name", root}), (Lines{
+                                                                 "out: 5 patches named \"SAME\", 3 sounds:",
+                                                                 "out:   " + root + "/one.esq  1 SAME",
+                                                                 "out:   " + root + "/one.esq  2 SAME",
+                                                                 "out:   " + root + "/one.esq  3 SAME",
+                                                                 "out:   " + root + "/two.esq  1 SAME",
+                                                                 "out:   " + root + "/two.esq  2 SAME",
+                                                                 "out: ",
+                                                                 "out: 2 patches named \"QUIET\", 2 sounds:",
+                                                                 "out:   " + root + "/one.esq  5 QUIET",
+                                                                 "out:   " + root + "/one.esq  6 QUIET",
+                                                             }));
+  EXPECT_EQ(Written({"--duplicates", root}), (Lines{
+                                                 "out: 2 patches, one sound:",
+                                                 "out:   " + root + "/one.esq  1 SAME",
+                                                 "out:   " + root + "/one.esq  3 SAME",
+                                                 "out: ",
+                                                 "out: 2 patches, one sound:",
+                                                 "out:   " + root + "/one.esq  2 SAME",
+                                                 "out:   " + root + "/two.esq  2 SAME",
+                                                 "out: ",
+                                                 "out: 2 patches, one sound:",
+                                                 "out:   " + root + "/one.esq  4 ALIKE",
+                                                 "out:   " + root + "/two.esq  3 ALIKE",
+                                             }));
+}
+
 TEST_F(CollectionTree, TheProgram) {
   fs::path home = dir_.path() / "home";
   fs::create_directory(home);
