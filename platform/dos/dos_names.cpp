@@ -66,18 +66,22 @@ uint32_t NameHash(std::string_view s, uint32_t h = 2166136261u) {
 // The alias of a long host name: up to four characters of its name, "~", three characters of a
 // hash of the whole host name (`salt` > 0 only when another name of the directory has the same
 // alias), and up to three characters after its last dot. It depends on nothing but the name.
+// Where tens of thousands of names share their first four characters, the three characters run
+// out (46,656 aliases): from the eighth salt on, each eight salts take a character of the name
+// for one more of the hash, down to one character of the name and six of the hash.
 std::string MakeAlias(std::string_view host, unsigned salt) {
   std::size_t start = host.find_first_not_of('.');
   std::string_view rest = start == std::string_view::npos ? std::string_view() : host.substr(start);
   std::size_t dot = rest.rfind('.');
-  std::string base = AliasChars(rest.substr(0, dot), 4);
+  const int hashChars = static_cast<int>(std::min(3u + salt / 8, 6u));
+  std::string base = AliasChars(rest.substr(0, dot), static_cast<std::size_t>(7 - hashChars));
   std::string ext = dot == std::string_view::npos ? "" : AliasChars(rest.substr(dot + 1), 3);
   if (base.empty()) base.push_back('_');
   uint32_t h = NameHash(host);
   if (salt) h = NameHash(std::to_string(salt), NameHash(std::string_view("\0", 1), h));
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   base.push_back('~');
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < hashChars; ++i) {
     base.push_back(kDigits[h % 36]);
     h /= 36;
   }

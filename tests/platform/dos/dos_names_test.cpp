@@ -1,5 +1,6 @@
 // DOS names over the host file system: case, aliases, drives, current directories.
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 #include <vector>
@@ -79,6 +80,26 @@ TEST_F(DosTest, HostNamesThatDoNotFitAreListedUnderAliasesThatLeadBack) {
     EXPECT_EQ(ReadThroughDos(c.host), want) << c.host;                                   // full name
     EXPECT_EQ(ReadThroughDos(dos::internal::Upper(c.host).c_str()), want) << c.host;     // any case
   }
+}
+
+// More long names that share their first four characters than three characters of a hash can
+// tell apart (46,656): every one still gets an alias of its own, and each leads to its file.
+TEST_F(DosTest, TensOfThousandsOfLongNamesWithOneBeginningEachGetAnAlias) {
+  constexpr int kNames = 47000;
+  for (int i = 0; i < kNames; ++i) {
+    std::ofstream f(tmp.path() / ("BANK" + std::to_string(100000 + i) + ".ESQ"));
+  }
+  tmp.Write("BANK" + std::to_string(100000 + kNames) + ".ESQ", "last");
+  std::set<std::string> aliases;
+  std::string last;
+  dos::TransferArea area{};
+  dos::SetTransferArea(&area);
+  for (dos::Error e = dos::FindFirst("*.ESQ", 0); e == dos::kOk; e = dos::FindNext()) {
+    aliases.insert(area.name);
+    last = area.name;
+  }
+  EXPECT_EQ(aliases.size(), static_cast<std::size_t>(kNames + 1));
+  EXPECT_EQ(ReadThroughDos(last.c_str()), "last") << last;
 }
 
 TEST_F(DosTest, AliasesStayWhileTheProgramRunsWhenNamesAreAdded) {
