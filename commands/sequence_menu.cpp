@@ -54,8 +54,9 @@ bool AnswerWaitOver() { return library::EscapeTyped() || machine::Now() >= answe
 
 // Listens (kSequenceAnswerWaitUs, ESC taken) for the receiver's answer to a size message: an
 // empty message in the frame, accept or reject; to a one-sequence size message any other
-// empty one means that no sequence location is free. Other messages are passed over, and what
-// came is drained so that the next transfer starts clean.
+// empty one means that no sequence location is free. Other messages are passed over. After an
+// answer what has come with it is taken, without waiting for more: the data goes out at once,
+// and every request drains the line before it anyway; after silence the line is drained.
 SizeAnswer ListenForSizeAnswer(bool oneSequence) {
   const uint8_t frame[] = {formats::kSysexStart, formats::kEnsoniqId, formats::kEsqFamily, static_cast<uint8_t>(config::settings.midiChannel - 1)};
   SizeAnswer answer = SizeAnswer::kSilence;
@@ -80,7 +81,7 @@ SizeAnswer ListenForSizeAnswer(bool oneSequence) {
       else if (oneSequence) answer = SizeAnswer::kNoFreeSequence;
     }
   }
-  midi::MidiDrain(library::EscapeTyped);
+  midi::MidiDrain(library::EscapeTyped, answer == SizeAnswer::kSilence ? midi::kDrainQuietUs : 0);
   return library::EscapeTyped() ? SizeAnswer::kStopped : answer;
 }
 

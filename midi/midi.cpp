@@ -238,7 +238,7 @@ void MidiLongestAnswer(std::size_t bytes) { receiveWait.longest = std::max(bytes
 
 void MidiReceive(uint8_t& place) { MidiReceiveOrStop(place, nullptr); }
 
-void MidiDrain(MidiStopCheck stop) {
+void MidiDrain(MidiStopCheck stop, uint64_t quietUs) {
   if (!InterfaceInUse() || midiError != MidiError::kNone) return;
   uint64_t begin = machine::Now();
   // The line has been quiet since the last byte the card gave: a drain that finds it quiet for
@@ -260,9 +260,9 @@ void MidiDrain(MidiStopCheck stop) {
       quietSince = now;
       continue;
     }
-    if (now - quietSince >= kDrainQuietUs || now - begin >= kDrainMostUs) return;
+    if (now - quietSince >= quietUs || now - begin >= kDrainMostUs) return;
     if (mpu401::CableLost() || (stop && stop())) return;
-    machine::Halt(std::min(quietSince + kDrainQuietUs, begin + kDrainMostUs));
+    machine::Halt(std::min(quietSince + quietUs, begin + kDrainMostUs));
   }
 }
 

@@ -147,9 +147,9 @@ inline constexpr std::size_t kLongestBankAnswer = formats::kFrameHeaderSize + 2 
 void MidiLongestAnswer(std::size_t bytes);
 
 // Empties the input of whatever an earlier answer left: reads until the line has been quiet
-// for kDrainQuietUs, or up to an F0 (a new message, kept for the next receive), or kDrainMostUs.
-// Real-time bytes do not break the quiet.
-void MidiDrain(MidiStopCheck stop = nullptr);
+// for `quietUs`, or up to an F0 (a new message, kept for the next receive), or kDrainMostUs.
+// Real-time bytes do not break the quiet. A quiet time of 0 takes only what has come already and never waits.
+void MidiDrain(MidiStopCheck stop = nullptr, uint64_t quietUs = kDrainQuietUs);
 // A request: the input drained, then F0 0F 02 <channel> <type> F7.
 void SendRequest(uint8_t type, MidiStopCheck stop = nullptr);
 

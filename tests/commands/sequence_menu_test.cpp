@@ -505,10 +505,10 @@ TEST_F(Sequences, TransmitHearsTheAnswerToItsSizeMessage) {
         << c.what;
     EXPECT_EQ(errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{}) << c.what;
     // The 1/3 s of MidiPrepare and the messages on the wire; silence costs its second of
-    // listening, an answer ends the wait at once.
+    // listening, an answer ends the wait at once, and no quiet is waited for after it.
     uint64_t wire = (3 * 8 + 10 + (c.taken ? 6 + 2 * 706 : 0)) * 320;
     EXPECT_GT(took, wire + (c.silent ? 1000000 : 0)) << c.what;
-    EXPECT_LT(took, 400000 + wire + (c.silent ? 1100000 : 100000)) << c.what;
+    EXPECT_LT(took, 350000 + wire + (c.silent ? 1100000 : 15000)) << c.what;
     // Nothing of the answer is left for the next transfer.
     EXPECT_EQ(midi::MpuReadByte(), -1) << c.what;
   }
