@@ -11,6 +11,9 @@
 //   - a patch transmit's writes to the socket (strace), against the bursts of the card's pace;
 //   - the bytes of a patch-cursor move on xterm-256color and tmux-256color, against ncurses;
 //   - the system calls of opening the file chooser in 10,000 bank files, against ls -U;
+//   - what vdesq holds after opening the chooser once and 64 times in 100,000 bank files,
+//     against vim; the most --find and --duplicates hold over 100,000 bank files, against cat;
+//     --duplicates --same-name over 8,000 and 32,000 patches of one name, against --duplicates;
 //   - one vdxlat conversion into a directory of 1,000 files, against an empty one (a new name
 //     of six letters, and one of nine, whose case variants are too many to look up, so the
 //     directory is read), the same into 10,000 files, and into the empty one against dd
@@ -21,14 +24,16 @@
 // The programs run on pseudo-terminals of 80 x 25 driven from here; what they draw is read as
 // bytes and searched for texts.
 //
-// Usage: vd_bench_figures BIN_DIR [SECONDS | chooser | xlat | transfers | idle | editor]   (a
-// group's name: only its figures, "editor" the envelope editor's, "xlat" vdxlat's; BIN_DIR holds
+// Usage: vd_bench_figures BIN_DIR [SECONDS | chooser | memory | xlat | transfers | idle | editor]
+// (a group's name: only its figures, "editor" the envelope editor's, "xlat" vdxlat's, "memory"
+// what vdesq holds in 100,000 bank files, VD_BENCH_FILES others; BIN_DIR holds
 // vdesq, vdconfig, vdwindows, vdxlat and esqsim; SECONDS is each idle measurement, 3 by default)
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +52,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bank_files.h"
 #include "formats/patch.h"
 #include "platform/host/unix_socket.h"
 #include "synth/demo_bank.h"
@@ -926,6 +932,180 @@ void XlatRows() {
       Fmt("%.2f ms dd conv=fsync", d * 1000), "<= 1.3 x dd");
 }
 
+// ---- Memory: the file chooser and the collection commands in large collections -----------
+
+// What a running process holds now (VmRSS), in kB; -1 when it is gone.
+long ResidentKb(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Runs `argv` in `dir`, its output to /dev/null: its wall time and the most it (or the
+// programs it ran) ever held, in kB; the exit status, or -1.
+int RunMeasured(const std::string& dir, const std::vector<std::string>& argv, double& seconds, long& peakKb) {
+  Clock::time_point t0 = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage use {};
+  if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status)) return -1;
+  seconds = Since(t0, Clock::now());
+  peakKb = use.ru_maxrss;
+  return WEXITSTATUS(status);
+}
+
+std::string Mb(long kb) { return Fmt("%.1f MB", static_cast<double>(kb) / 1024); }
+
+// The files of the large collections: 100,000, or VD_BENCH_FILES.
+int FileCount() {
+  const char* n = getenv("VD_BENCH_FILES");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 100000;
+}
+
+// Bank Load's chooser opened and left again and again in a directory of 100,000 bank files.
+void ChooserMemoryRows() {
+  const int kFiles = FileCount(), kOpens = 64;
+  std::printf("\n== The file chooser (Bank Load, ENTER, ESC) in a directory of %d bank files ==\n", kFiles);
+  std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
+  std::string dir = workDir + "/chooser";
+  mkdir(dir.c_str(), 0700);
+  // Names that fit 8.3 (B0.ESQ to B99999.ESQ), as a DOS program's files are.
+  for (int i = 0; i < kFiles; ++i) std::ofstream(dir + "/B" + std::to_string(i) + ".ESQ") << "x";
+  long vim = -1;
+  {
+    Program v;
+    std::ofstream(dir + "/notes.txt") << "a file to look at\n";
+    if (v.Start({"/usr/bin/vim", "-u", "NONE", "notes.txt"}, {}, dir)) {
+      v.Settle(1500);
+      vim = ResidentKb(v.pid());
+    }
+  }
+  Program p;
+  if (!p.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=none"}, dir) || !p.WaitFor("MIDI interface", 10000)) {
+    std::printf("vdesq did not start\n");
+    return;
+  }
+  p.Settle(300);
+  p.Keys(" ");  // past the MIDI report
+  for (const char* k : {"b", "n", "\r"}) p.Keys(k);  // a new bank to load into
+  long atRest = ResidentKb(p.pid());
+  long first = -1, last = -1;
+  int shown = 0;
+  for (int open = 1; open <= kOpens; ++open) {
+    p.Keys("b", 100);
+    p.Keys("l", 100);
+    size_t mark = p.Mark();
+    p.Type("\r");
+    if (p.WaitFor(" B0 ", mark, 10000)) ++shown;
+    p.Settle(100);
+    if (getenv("VD_DEBUG") && open == 1) std::fprintf(stderr, "%s\n", p.Output().substr(mark).c_str());
+    p.Keys("\x1b", 100);
+    p.Keys("\x1b", 100);
+    if (open == 1) first = ResidentKb(p.pid());
+    if (open == kOpens) last = ResidentKb(p.pid());
+  }
+  Row("resident after the first open", Fmt("%.1f MB (x %.2f)", first / 1024.0, static_cast<double>(first) / vim),
+      Fmt("vim %.1f MB; vdesq before it %.1f MB", vim / 1024.0, atRest / 1024.0), "<= 2 x vim");
+  Row("  after 64 opens (Bank Load, ENTER, ESC)", Fmt("%.1f MB (+%.2f MB)", last / 1024.0, (last - first) / 1024.0),
+      Fmt("%.1f MB after the first", first / 1024.0), "within 1 MB of the first");
+  if (shown != kOpens) std::printf("(the chooser was seen %d times of %d)\n", shown, kOpens);
+  std::string rm = "rm -rf '" + dir + "'";
+  if (std::system(rm.c_str()) != 0) std::printf("(%s failed)\n", rm.c_str());
+}
+
+// vdesq --find, --duplicates and --duplicates --same-name over 100,000 bank files of every
+// kind, beside cat of the same files; --same-name also over 32,000 patches of one name.
+void CollectionMemoryRows() {
+  const int kFiles = FileCount();
+  std::printf("\n== vdesq --find and --duplicates over %d bank files of every kind (%d patches) ==\n", kFiles, kFiles * 40);
+  std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
+  std::string root = workDir + "/collection";
+  mkdir(root.c_str(), 0700);
+  std::vector<formats::Patch> source = bench::SourcePatches(VD_REALDATA);
+  std::mt19937 random(7);
+  for (int i = 0; i < kFiles; ++i) {
+    std::string ext;
+    bench::Bytes file = bench::BankFile(i, source, random, ext);
+    std::string folder = root + "/folder" + std::to_string(i % 10);
+    if (i < 10) mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + "/bank" + std::to_string(i) + ext, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  std::string empty = workDir + "/no-banks";
+  mkdir(empty.c_str(), 0700);
+  std::string vdesq = binDir + "/vdesq";
+  double t = 0, catTime = 0;
+  long catKb = -1, findKb = -1, dupKb = -1, dupEmptyKb = -1, sameKb = -1;
+  RunMeasured(root, {"sh", "-c", "find . -type f -exec cat {} + > /dev/null"}, t, catKb);  // warms the cache
+  RunMeasured(root, {"sh", "-c", "find . -type f -exec cat {} + > /dev/null"}, catTime, catKb);
+  double findTime = 0, dupTime = 0, sameTime = 0;
+  int findStatus = RunMeasured(root, {vdesq, "--find", "PIANO", "."}, findTime, findKb);
+  RunMeasured(empty, {vdesq, "--duplicates", "."}, t, dupEmptyKb);
+  int dupStatus = RunMeasured(root, {vdesq, "--duplicates", "."}, dupTime, dupKb);
+  int sameStatus = RunMeasured(root, {vdesq, "--duplicates", "--same-name", "."}, sameTime, sameKb);
+  const double kPatches = kFiles * 40.0;
+  Row("--find PIANO, most held", findStatus < 0 ? std::string("(failed)") : Mb(findKb) + Fmt(" (%.1f s)", findTime),
+      "cat of the files " + Mb(catKb) + Fmt(" (%.1f s)", catTime), "<= 10 MB");
+  Row("--duplicates, most held", dupStatus < 0 ? std::string("(failed)") : Mb(dupKb) + Fmt(" (%.1f s)", dupTime),
+      "over no files " + Mb(dupEmptyKb), "");
+  Row("  a patch", Fmt("%.1f bytes", (dupKb - dupEmptyKb) * 1024.0 / kPatches), "", "<= 40 bytes");
+  Row("--duplicates --same-name, most held", sameStatus < 0 ? std::string("(failed)") : Mb(sameKb) + Fmt(" (%.1f s)", sameTime),
+      Mb(dupKb) + " for --duplicates", "<= 40 bytes a patch");
+  std::string rm = "rm -rf '" + root + "'";
+  if (std::system(rm.c_str()) != 0) std::printf("(%s failed)\n", rm.c_str());
+
+  // One name on many sounds: 200 and 800 files whose every patch is PIANO, each sound its own.
+  std::printf("\n== --duplicates --same-name, every patch named PIANO, each its own sound ==\n");
+  std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
+  for (int files : {200, 800}) {
+    std::string dir = workDir + "/one-name-" + std::to_string(files);
+    mkdir(dir.c_str(), 0700);
+    std::mt19937 draw(11);
+    for (int i = 0; i < files; ++i) {
+      bench::Bytes data(formats::kBankDataSize);
+      for (std::size_t p = 0; p < formats::kBankPatchCount; ++p) {
+        uint8_t* patch = data.data() + p * formats::patchSize;
+        for (std::size_t b = 0; b < formats::patchSize; ++b) patch[b] = static_cast<uint8_t>(draw() & 0x7F);
+        std::memcpy(patch, "PIANO ", 6);
+      }
+      bench::Bytes file = formats::WriteBankFile(data);
+      std::ofstream(dir + "/bank" + std::to_string(i) + ".esq", std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    std::vector<double> same, dup;
+    for (int run = 0; run < 7; ++run) {
+      long kb = 0;
+      if (RunMeasured(dir, {vdesq, "--duplicates", "--same-name", "."}, t, kb) >= 0) same.push_back(t);
+      if (RunMeasured(dir, {vdesq, "--duplicates", "."}, t, kb) >= 0) dup.push_back(t);
+    }
+    double s = Median(same), d = Median(dup);
+    std::string figure = std::to_string(files * 40) + " patches of one name";
+    Row(figure.c_str(), Fmt("%.1f ms (x %.2f)", s * 1000, s / d), Fmt("%.1f ms --duplicates", d * 1000),
+        "<= 2 x --duplicates");
+    rm = "rm -rf '" + dir + "'";
+    if (std::system(rm.c_str()) != 0) std::printf("(%s failed)\n", rm.c_str());
+  }
+}
+
+void MemoryRows() {
+  ChooserMemoryRows();
+  CollectionMemoryRows();
+}
+
 // ---- The envelope editor on the terminal ---------------------------------------------------
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -1028,12 +1208,13 @@ struct Section {
   void (*rows)();
 };
 constexpr Section kSections[] = {
-    {"chooser", ChooserRow}, {"xlat", XlatRows}, {"transfers", TransferRows}, {"idle", IdleRow}, {"editor", EditorRows},
+    {"chooser", ChooserRow}, {"memory", MemoryRows},   {"xlat", XlatRows},
+    {"transfers", TransferRows}, {"idle", IdleRow}, {"editor", EditorRows},
 };
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS | chooser | xlat | transfers | idle | editor]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS | chooser | memory | xlat | transfers | idle | editor]\n", argv[0]);
     return 2;
   }
   char resolved[4096];
