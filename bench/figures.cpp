@@ -794,6 +794,18 @@ double StraceCommand(const std::vector<std::string>& argv, const std::string& di
   return total;
 }
 
+// vdesq without MIDI in `dir`, past its MIDI report, with a new bank A to load into.
+bool StartWithBank(Program& p, const std::string& dir) {
+  if (!p.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=none"}, dir) || !p.WaitFor("MIDI interface", 10000)) {
+    std::printf("vdesq did not start\n");
+    return false;
+  }
+  p.Settle(300);
+  p.Keys(" ");
+  for (const char* k : {"b", "n", "\r"}) p.Keys(k);
+  return true;
+}
+
 void ChooserRow() {
   std::printf("\n== The file chooser (Bank Load, ENTER on *.ESQ) in a directory of 10,000 bank files ==\n");
   std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
@@ -805,13 +817,8 @@ void ChooserRow() {
   }
   double ls = StraceCommand({"ls", "-U", dir}, dir);
   Program p;
-  if (!p.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=none"}, dir) || !p.WaitFor("MIDI interface", 10000)) {
-    std::printf("vdesq did not start\n");
-    return;
-  }
-  p.Settle(300);
-  p.Keys(" ");  // past the MIDI report
-  for (const char* k : {"b", "n", "\r", "b", "l"}) p.Keys(k);  // a new bank, then Load into it
+  if (!StartWithBank(p, dir)) return;
+  for (const char* k : {"b", "l"}) p.Keys(k);  // Load into the new bank
   size_t mark = p.Mark();
   Calls c = Strace(p, [&] {
     p.Type("\r");
@@ -825,8 +832,9 @@ void ChooserRow() {
 
 // ---- vdxlat: one conversion, and the directory it writes into ---------------------------
 
-// Runs `argv` in `dir` with no input and no output; its wall time, or -1.
-double RunIn(const std::string& dir, const std::vector<std::string>& argv) {
+// Runs `argv` in `dir`, its output to /dev/null: its wall time and the most it (or the
+// programs it ran) ever held, in kB; the exit status, or -1.
+int RunMeasured(const std::string& dir, const std::vector<std::string>& argv, double& seconds, long& peakKb) {
   Clock::time_point t0 = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -842,8 +850,18 @@ double RunIn(const std::string& dir, const std::vector<std::string>& argv) {
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return Since(t0, Clock::now());
+  struct rusage use {};
+  if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status)) return -1;
+  seconds = Since(t0, Clock::now());
+  peakKb = use.ru_maxrss;
+  return WEXITSTATUS(status);
+}
+
+// Runs `argv` in `dir` with no input and no output; its wall time, or -1 unless it ends well.
+double RunIn(const std::string& dir, const std::vector<std::string>& argv) {
+  double seconds = 0;
+  long peakKb = 0;
+  return RunMeasured(dir, argv, seconds, peakKb) == 0 ? seconds : -1;
 }
 
 double Median(std::vector<double> v) {
@@ -943,31 +961,6 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
-// Runs `argv` in `dir`, its output to /dev/null: its wall time and the most it (or the
-// programs it ran) ever held, in kB; the exit status, or -1.
-int RunMeasured(const std::string& dir, const std::vector<std::string>& argv, double& seconds, long& peakKb) {
-  Clock::time_point t0 = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage use {};
-  if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status)) return -1;
-  seconds = Since(t0, Clock::now());
-  peakKb = use.ru_maxrss;
-  return WEXITSTATUS(status);
-}
-
 std::string Mb(long kb) { return Fmt("%.1f MB", static_cast<double>(kb) / 1024); }
 
 // The files of the large collections: 100,000, or VD_BENCH_FILES.
@@ -995,13 +988,7 @@ void ChooserMemoryRows() {
     }
   }
   Program p;
-  if (!p.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=none"}, dir) || !p.WaitFor("MIDI interface", 10000)) {
-    std::printf("vdesq did not start\n");
-    return;
-  }
-  p.Settle(300);
-  p.Keys(" ");  // past the MIDI report
-  for (const char* k : {"b", "n", "\r"}) p.Keys(k);  // a new bank to load into
+  if (!StartWithBank(p, dir)) return;
   long atRest = ResidentKb(p.pid());
   long first = -1, last = -1;
   int shown = 0;
