@@ -101,8 +101,13 @@ void NameLine(const std::string& text, bool taller) {
   bgi::OutTextXY((bgi::GetMaxX() + 1) / 2, h, text);
 }
 
+// The name line says whether the patch shown is the one the editor opened with, and whether
+// each change is heard.
 void ShowName() {
-  NameLine(std::string(1, kMarkRight) + " Patch: " + DisplayName(envelopeEditor.name) + " " + kMarkLeft, false);
+  const EnvelopeEditorState& s = envelopeEditor;
+  NameLine(std::string(1, kMarkRight) + (s.session.comparing ? " Original Patch: " : " Patch: ") + DisplayName(s.name) +
+               " " + kMarkLeft + (hearEachChange ? "  Hearing each change" : ""),
+           false);
 }
 
 void Hear(const char* message, const char* after, void (*send)(const formats::Patch&)) {
@@ -126,6 +131,32 @@ void Redraw() {
   DrawEnvelope(s.envelope, s.graphX[s.envelope], s.graphY[s.envelope]);
 }
 
+// Every graph and read-out again, after the values changed all at once.
+void RedrawAll() {
+  EnvelopeEditorState& s = envelopeEditor;
+  for (int e = 0; e < 4; ++e) {
+    DrawEnvelope(e, s.graphX[e], s.graphY[e]);
+    bgi::SetColor(s.layout.helpColour);
+    for (int k = 1; k <= 7; ++k) DrawReadout(e, k, s.graphX[e], s.graphY[e], false);
+  }
+  ShowName();
+}
+
+// Undo and redo: the current read-out goes to the first value that changed.
+void Stepped(const formats::PatchParams& before) {
+  EnvelopeEditorState& s = envelopeEditor;
+  for (int e = 0; e < 4; ++e)
+    for (int k = 1; k <= 7; ++k)
+      if (before[EnvelopeParam(e, k)] != s.params[EnvelopeParam(e, k)]) {
+        s.envelope = e;
+        s.readout = k;
+        e = 4;
+        break;
+      }
+  s.changed = !(s.params == s.session.original);
+  RedrawAll();
+}
+
 void KeyLoop() {
   EnvelopeEditorState& s = envelopeEditor;
   s.envelope = 0;
@@ -135,6 +166,7 @@ void KeyLoop() {
     uint16_t scan = 0;
     uint8_t ch = 0;
     for (;;) {
+      HearBeforeKey(s.session, s.params);
       ui::abortRequested = false;
       scan = ui::kCursorHidden;
       ui::GetKey(scan, ch);
@@ -144,11 +176,21 @@ void KeyLoop() {
         scan = ui::kScanDown;
       }
       if (ch != 0) {
-        if (std::string_view("ALTRQ0-+").find(static_cast<char>(ch)) != std::string_view::npos) break;
+        if (std::string_view("ALTRQ0-+UYCH").find(static_cast<char>(ch)) != std::string_view::npos) break;
       } else if (scan == ui::kScanShiftTab || scan == ui::kScanHome || scan == ui::kScanUp || scan == ui::kScanLeft ||
                  scan == ui::kScanRight || scan == ui::kScanEnd || scan == ui::kScanDown) {
         break;
       }
+    }
+    const formats::PatchParams before = s.params;
+    // The keys that change a value or step through the changes bring the edit back first
+    // while the original is shown.
+    bool edits = ch != 0 ? std::string_view("0-+R").find(static_cast<char>(ch)) != std::string_view::npos
+                         : scan == ui::kScanHome || scan == ui::kScanEnd;
+    if (s.session.comparing && (edits || ch == 'U' || ch == 'Y' || ch == 'Q')) {
+      StopComparing(s.session, s.params);
+      RedrawAll();
+      if (ch != 'Q') continue;
     }
     int n = EnvelopeParam(s.envelope, s.readout);
     int8_t& v = s.params[n];
@@ -190,9 +232,26 @@ void KeyLoop() {
         case 'A': Hear(" Auditioning Patch: ", "", library::AuditionPatch); break;
         case 'L': Hear(" Listening to Patch: ", "   Press any key to return...", library::ListenPatch); break;
         case 'T': Hear(" Transmitting Patch: ", "", library::SendPatch); break;
-        case 'Q': return;
+        case 'Q':
+          HearLast(s.session, s.params);
+          return;
+        case 'U':
+          if (Undo(s.session, s.params)) Stepped(before);
+          break;
+        case 'Y':
+          if (Redo(s.session, s.params)) Stepped(before);
+          break;
+        case 'C':
+          ToggleCompare(s.session, s.params);
+          RedrawAll();
+          break;
+        case 'H':
+          ToggleHearing(s.session);
+          ShowName();
+          break;
         default: break;
       }
+      if (edits) Changed(s.session, before, s.params);
       continue;
     }
     DrawCurrent(false);
@@ -228,6 +287,7 @@ void KeyLoop() {
       case ui::kScanRight: s.envelope ^= 2; break;
       default: break;
     }
+    if (edits) Changed(s.session, before, s.params);
   }
 }
 
@@ -312,6 +372,7 @@ bool EnvelopeScreen(formats::PatchParams& params, const toolbox::Str<6>& name) {
   s.params = params;
   s.name = name;
   s.changed = false;
+  StartSession(s.session, params, s.storedName, library::SendPatch);
   int driver = bgi::kDetect, mode = 0;
   bgi::DetectGraph(driver, mode);
   if (bgi::GraphResult() != bgi::grOk || driver < 0) {

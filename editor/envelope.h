@@ -4,6 +4,7 @@
 // the curves follow; the patch heard as it stands; on leaving, kept or thrown away.
 #include <cstdint>
 
+#include "editor/session.h"
 #include "formats/params.h"
 #include "formats/patch.h"
 #include "toolbox/random.h"
@@ -45,6 +46,7 @@ struct EnvelopeEditorState {
   toolbox::RandomGenerator random;
   int graphX[4] = {};
   int graphY[4] = {};
+  EditSession session;  // undo and redo, the patch as it opened, the changes heard
 };
 extern EnvelopeEditorState envelopeEditor;
 

@@ -59,12 +59,15 @@ constexpr std::string_view kHelp[25] = {
     "",           "",           " Arrow keys", " to change", " fields.",   "",           " [SPACE],",
     " [+] & [-]", " to change", " values.",    "",           " [0], [R]",  " to zero &", " randomize.",
     "",           " [HOME] &",  " [END] to",   " scale.",    "",           " [A] to",    " audition",
-    "",           "",           " [ENTER]",    " for menu.",
+    " [U] & [Y]", " undo/redo.", " [ENTER]",    " for menu.",
 };
 // Help lines in main text rather than bank text.
 constexpr int kPlainHelpRows[2] = {24, 25};
 // Row 1 is rewritten after a message as far as the first DEPTH heading.
 constexpr int kMessageCover = 49;
+// Row 2 of the help column says which patch is shown, and whether changes are heard.
+constexpr uint8_t kStateRow = 2;
+constexpr int kStateWidth = 11;
 
 // The grid's rows of values: the screen row, the first parameter, and for each parameter of the
 // row its column and the parameters Up and Down reach.
@@ -302,6 +305,9 @@ uint8_t EditorMenu() {
       {"Listen", "[Patch][Edit] Listen to patch in patch editor"},
       {"Randomize", "[Patch][Edit] Randomize patch value"},
       {"Transmit", "[Patch][Edit] Transmit patch in patch editor"},
+      {"Undo", "[Patch][Edit] Undo the last change ([Y] redoes it)"},
+      {"Compare", "[Patch][Edit] Switch between the patch as edited and as it was"},
+      {"Hear", "[Patch][Edit] Send each change to the synthesizer, or stop"},
       {"Quit", "[Patch][Edit] Quit patch editor"},
   };
   uint16_t selection = 1;
@@ -328,8 +334,38 @@ void Hear(std::string_view message, void (*send)(const formats::Patch&)) {
   DrawGridRow(1, kMessageCover);
 }
 
+// A change heard: the dump goes out with rows 1 and 2 kept, as a failed one reports there.
+void HearChange(const formats::Patch& patch) {
+  uint8_t topRows[2 * 80 * 2];
+  toolbox::SaveRect(1, 1, 80, 2, topRows);
+  library::SendPatch(patch);
+  toolbox::RestoreRect(1, 1, 80, 2, topRows);
+}
+
+void DrawState() {
+  const EditSession& s = patchEditor.session;
+  std::string text = s.comparing ? " ORIGINAL" : hearEachChange ? " HEARING" : "";
+  text.resize(kStateWidth, ' ');
+  toolbox::PutString(kHelpColumn, kStateRow, text, s.comparing ? ui::colours.error : ui::colours.bankText);
+}
+
+void DrawValues() {
+  for (int n = 1; n <= formats::paramCount; ++n)
+    DrawValue(n, n == patchEditor.current ? ui::colours.highlight : ui::colours.bankText);
+}
+
+// Undo and redo: the values as they were, the highlight on the first one that changed, and
+// the patch counted as edited while it differs from the one the editor opened with.
+void Stepped(const formats::PatchParams& before) {
+  PatchEditorState& e = patchEditor;
+  if (int n = FirstDifference(before, e.params)) e.current = n;
+  e.editorModified = !(e.params == e.session.original);
+  DrawValues();
+}
+
 // True when the editor is to end.
 bool Leave(formats::Patch& patch) {
+  HearLast(patchEditor.session, patchEditor.params);
   if (!patchEditor.editorModified) return true;
   PromptBox(true, 1);
   uint8_t answer = ui::AskYesNo("Save edited patch?");
@@ -351,6 +387,12 @@ void Move(int to) {
   patchEditor.current = to;
 }
 
+// The keys that change a value; while the original is shown they bring the edit back instead.
+bool ChangesAValue(uint16_t scan, uint8_t ch) {
+  if (scan == ui::kScanHome || scan == ui::kScanEnd) return true;
+  return ch == '+' || ch == '-' || ch == '0' || ch == 'R' || ch == ' ';
+}
+
 void EditLoop(formats::Patch& patch) {
   PatchEditorState& e = patchEditor;
   for (;;) {
@@ -358,11 +400,24 @@ void EditLoop(formats::Patch& patch) {
       toolbox::PutString(2, 1, " SQ-80 ", ui::colours.error);
     else
       toolbox::FillBox(2, 1, 7, 1, kHorizontal, ui::colours.mainText);
+    DrawState();
     DrawValue(e.current, ui::colours.highlight);
+    HearBeforeKey(e.session, e.params);
     ui::abortRequested = false;
     uint16_t scan = ui::kCursorHidden;
     uint8_t ch = 0;
     ui::GetKey(scan, ch);
+    if (ch == ui::kEnter) {
+      ch = EditorMenu();
+      scan = 0;
+    }
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+    const formats::PatchParams before = e.params;
+    if (e.session.comparing && (ChangesAValue(scan, ch) || ch == 'U' || ch == 'Y' || ch == 'Q')) {
+      StopComparing(e.session, e.params);
+      DrawValues();
+      if (ch != 'Q') continue;
+    }
     int n = e.current;
     if ((scan == ui::kScanLeft || scan == ui::kScanShiftTab) && ch == 0) Move(n == 1 ? formats::paramCount : n - 1);
     else if (scan == ui::kScanRight) Move(n == formats::paramCount ? 1 : n + 1);
@@ -370,8 +425,6 @@ void EditLoop(formats::Patch& patch) {
     else if (scan == ui::kScanDown) Move(ParamBelow(n));
     else if (scan == ui::kScanHome) RunToEnd(n, +1);
     else if (scan == ui::kScanEnd) RunToEnd(n, -1);
-    if (ch == ui::kEnter) ch = EditorMenu();
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     n = e.current;
     switch (ch) {
       case ui::kTab: Move(n == formats::paramCount ? 1 : n + 1); break;
@@ -398,8 +451,20 @@ void EditLoop(formats::Patch& patch) {
       case 'Q':
         if (Leave(patch)) return;
         break;
+      case 'U':
+        if (Undo(e.session, e.params)) Stepped(before);
+        break;
+      case 'Y':
+        if (Redo(e.session, e.params)) Stepped(before);
+        break;
+      case 'C':
+        ToggleCompare(e.session, e.params);
+        DrawValues();
+        break;
+      case 'H': ToggleHearing(e.session); break;
       default: break;
     }
+    if (ChangesAValue(scan, ch)) Changed(e.session, before, e.params);
   }
 }
 
@@ -470,6 +535,7 @@ void EditPatch(formats::Patch& patch) {
   e.name = formats::PatchName(patch);
   for (std::size_t i = 0; i < formats::patchNameSize; ++i) e.storedName += static_cast<char>(patch.bytes[i]);
   e.params = formats::UnpackPatch(patch);
+  StartSession(e.session, e.params, e.storedName, HearChange);
   e.current = 1;
   e.editorModified = false;
   ui::mouseState.leftKey = '-';

@@ -5,6 +5,7 @@
 // saved into the bank or thrown away.
 #include <cstdint>
 
+#include "editor/session.h"
 #include "formats/params.h"
 #include "formats/patch.h"
 #include "toolbox/random.h"
@@ -23,6 +24,7 @@ struct PatchEditorState {
   int current = 1;  // the parameter under the highlight, 1 to 132
   bool editorModified = false;
   toolbox::RandomGenerator random;
+  EditSession session;  // undo and redo, the patch as it opened, the changes heard
 };
 extern PatchEditorState patchEditor;
 

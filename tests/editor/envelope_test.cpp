@@ -161,6 +161,18 @@ const KeyCase kKeys[] = {
      6, true},
     {"Down on T4 of envelope 4 to L1 of envelope 1", 78, 5, {1000 + kUp, 1000 + kDown, '-'}, 4, true},
     {"Shift-Tab back from L1 of envelope 1", 116, 5, {1000 + kShiftTab, '+'}, 6, true},
+    // U undoes one change, Y redoes it; undone back to the start there is no change.
+    {"+ + U", 78, 20, {'+', '+', 'u'}, 21, true},
+    {"+ U", 78, 20, {'+', 'u'}, 20, false},
+    {"+ U Y", 78, 20, {'+', 'u', 'y'}, 21, true},
+    {"Home U: the run to the top is one step", 78, 20, {1000 + kHome, 'u'}, 20, false},
+    {"U goes back to the read-out undone", 78, 20, {'+', 1000 + kDown, 1000 + kDown, 'u', '+'}, 21, true},
+    {"a new change drops the redo", 78, 20, {'+', 'u', '-', 'y'}, 19, true},
+    {"U with nothing done", 78, 20, {'u', 'y'}, 20, false},
+    // C shows the original; a key that changes a value brings the edit back, changing nothing.
+    {"+ C +", 78, 20, {'+', 'c', '+'}, 21, true},
+    {"+ C Q keeps the edit", 78, 20, {'+', 'c'}, 21, true},
+    {"+ C C +", 78, 20, {'+', 'c', 'c', '+'}, 22, true},
 };
 
 TEST_F(Envelopes, KeysChangeTheValuesWithinTheirRanges) {
@@ -223,6 +235,42 @@ TEST_F(Envelopes, BlocksWorkOutOnlyTheRowsAStepChanged) {
   bgi::bgiState.changedRows = ~0u;
   bgi::PictureCells(fresh.cells, shown.border);
   EXPECT_EQ(std::memcmp(fresh.cells, shown.cells, sizeof fresh.cells), 0);
+}
+
+// The name line says when the patch shown is the original, and when each change is heard.
+TEST_F(Envelopes, TheNameLineSaysWhatIsShown) {
+  formats::PatchParams p{};
+  p[78] = 10;
+  editor::hearEachChange = false;
+  auto nameLine = [] {
+    for (const host::PictureText& t : bgi::bgiState.texts)
+      if (t.text.find("Patch: ") != std::string::npos) return t.text;
+    return std::string();
+  };
+  std::vector<std::string> lines;
+  std::vector<int> levels;
+  uint64_t start = machine::Now();
+  int typed = 0;
+  for (char k : std::string("+ch")) {
+    Key(static_cast<uint8_t>(k));
+    machine::PostEvent(start + 10000 * static_cast<uint64_t>(++typed) + 5000, [&] {
+      lines.push_back(nameLine());
+      levels.push_back(editor::envelopeEditor.params[78]);
+    });
+  }
+  Key('h');
+  Key('c');
+  Key('q');
+  editor::EnvelopeScreen(p, toolbox::Str<6>("PNO!1 "));
+  bgi::CloseGraph();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "\x10 Patch: PNO!1 \x11");
+  EXPECT_EQ(levels[0], 11);
+  EXPECT_EQ(lines[1], "\x10 Original Patch: PNO!1 \x11");
+  EXPECT_EQ(levels[1], 10);
+  EXPECT_EQ(lines[2], "\x10 Original Patch: PNO!1 \x11  Hearing each change");
+  EXPECT_FALSE(editor::hearEachChange);
+  EXPECT_EQ(p[78], 11);
 }
 
 TEST_F(Envelopes, QuitWithoutChangeAsksNothingAndKeepsEveryByte) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "midi/midi.h"
 #include "midi/mpu.h"
@@ -25,6 +26,7 @@ class PatchEditor : public banktest::MidiBankTest {
   void SetUp() override {
     BankTest::SetUp();
     editor::patchEditor = editor::PatchEditorState{};
+    editor::hearEachChange = false;
     bank = Make('A');
     bank->currentPatch = 3;
     bank->saved = 1;
@@ -283,6 +285,188 @@ TEST_F(PatchEditor, SavingAChangeKeepsEveryBitNoParameterHolds) {
   EXPECT_EQ(Patch3(), expect);
   EXPECT_EQ(Patch3().bytes[90], 0x2A);
   EXPECT_EQ(bank->saved, 0);
+}
+
+// U undoes one value change at a time, Y redoes it; a run to an end is one step; a new change
+// drops what could be redone; the highlight goes to the value that changed back.
+TEST_F(PatchEditor, UndoAndRedoStepThroughEachChange) {
+  formats::PatchParams p{};
+  p[6] = 10;
+  p[43] = 50;
+  Load(p);
+  const formats::Patch before = Patch3();
+  GoTo(6);
+  Type("+++");
+  Check([&] { EXPECT_EQ(Shown(6), "+13"); });
+  Key('u');
+  Check([&] { EXPECT_EQ(Shown(6), "+12"); });
+  Key('u');
+  Key('y');
+  Check([&] { EXPECT_EQ(Shown(6), "+12"); });
+  Extended(kHome);
+  Check([&] { EXPECT_EQ(Shown(6), "+63"); });
+  Key('u');
+  Check([&] { EXPECT_EQ(Shown(6), "+12") << "the run to the end is one step"; });
+  GoTo(43 - 6 + 1);  // to parameter 43
+  Key('-');
+  Check([&] { EXPECT_EQ(Shown(43), " 49"); });
+  Extended(kDown);  // away from it
+  Key('u');
+  Check([&] {
+    EXPECT_EQ(editor::patchEditor.current, 43) << "the highlight on the value undone";
+    EXPECT_EQ(Shown(43), " 50");
+    EXPECT_EQ(Attr(13, 10), ui::colours.highlight);
+    EXPECT_TRUE(editor::patchEditor.editorModified) << "parameter 6 is still changed";
+  });
+  Key('0');  // a new change: nothing to redo now
+  Key('y');
+  Check([&] { EXPECT_EQ(Shown(43), "  0"); });
+  Type("uuu");
+  Check([&] {
+    EXPECT_EQ(Shown(6), "+10");
+    EXPECT_EQ(Shown(43), " 50");
+    EXPECT_FALSE(editor::patchEditor.editorModified) << "back to the patch as it opened";
+  });
+  Key('u');  // nothing more to undo
+  Key('q');  // the same as the bank's patch: nothing asked
+  editor::EditPatch(Patch3());
+  EXPECT_EQ(host.Pending(), 0u);
+  EXPECT_EQ(Patch3(), before);
+  EXPECT_EQ(bank->saved, 1);
+}
+
+TEST_F(PatchEditor, UndoneChangesAreNotSavedAndTheQuestionComesWhileOneIsLeft) {
+  formats::PatchParams p{};
+  p[6] = 10;
+  Load(p);
+  GoTo(6);
+  Type("++u");
+  Key('q');
+  Check([&] { EXPECT_EQ(Text(2, 2, 18), "Save edited patch?"); });
+  Key('y');
+  editor::EditPatch(Patch3());
+  EXPECT_EQ(formats::UnpackPatch(Patch3())[6], 11);
+  EXPECT_EQ(bank->saved, 0);
+}
+
+// C switches between the patch as edited and as it opened, the screen saying which is shown;
+// a key that changes a value brings the edit back and changes nothing.
+TEST_F(PatchEditor, CompareShowsTheOriginalAndBack) {
+  formats::PatchParams p{};
+  p[6] = 10;
+  Load(p);
+  GoTo(6);
+  Key('+');
+  Check([&] {
+    EXPECT_EQ(Shown(6), "+11");
+    EXPECT_EQ(Text(69, 2, 11), std::string(11, ' '));
+  });
+  Key('c');
+  Check([&] {
+    EXPECT_EQ(Shown(6), "+10");
+    EXPECT_EQ(Text(69, 2, 11), " ORIGINAL  ");
+    EXPECT_EQ(Attr(70, 2), ui::colours.error);
+  });
+  Key('c');
+  Check([&] {
+    EXPECT_EQ(Shown(6), "+11");
+    EXPECT_EQ(Text(69, 2, 11), std::string(11, ' '));
+  });
+  Key('c');
+  Key('+');
+  Check([&] {
+    EXPECT_EQ(Shown(6), "+11") << "the edit is back, unchanged";
+    EXPECT_FALSE(editor::patchEditor.session.comparing);
+  });
+  Key('c');
+  Key('q');  // the question is about the patch as edited
+  Key('y');
+  editor::EditPatch(Patch3());
+  EXPECT_EQ(formats::UnpackPatch(Patch3())[6], 11);
+}
+
+// With each change heard, a burst of + keys sends far fewer dumps than keys, none closer than a
+// tenth of a second, and the edit buffer ends with the last state; compare sends the original.
+TEST_F(PatchEditor, EachChangeIsHeardCoalesced) {
+  synth::VirtualEsq& esq = PlugSynth();
+  formats::PatchParams p{};
+  p[43] = 10;
+  Load(p);
+  for (int i = 1; i < 43; ++i) Extended(kRight);
+  Key('h');
+  Check([&] { EXPECT_EQ(Text(69, 2, 11), " HEARING   "); });
+  for (int i = 0; i < 30; ++i) Key('+');
+  host.After(1000);
+  host.Key('c');  // the original, heard
+  host.After(1000);
+  host.Key('h');
+  host.After(10);
+  host.Key('q');
+  host.After(10);
+  host.Key('n');
+  // Each dump as the synthesizer takes it: when, and the FILTER FREQ its edit buffer then holds.
+  std::vector<uint64_t> times;
+  std::vector<int> values;
+  std::size_t seen = 0;
+  std::function<void()> watch = [&] {
+    for (; seen < esq.log.size(); ++seen) {
+      if (esq.log[seen].rfind("single program dump", 0) != 0) continue;
+      times.push_back(machine::Now());
+      values.push_back(formats::UnpackPatch(*reinterpret_cast<const formats::Patch*>(esq.editBuffer))[43]);
+    }
+    if (machine::Now() < base + 10000000) machine::PostEvent(machine::Now() + 1000, watch);
+  };
+  machine::PostEvent(base + 1, watch);
+  editor::EditPatch(Patch3());
+  machine::AdvanceClock(2000000);
+  ASSERT_GE(values.size(), 3u);
+  EXPECT_LE(values.size(), 10u) << "31 changes heard";
+  EXPECT_EQ(values.front(), 10) << "switched on: the patch as it stands";
+  EXPECT_EQ(values[values.size() - 2], 40) << "the last state of the burst";
+  EXPECT_EQ(values.back(), 10) << "the original, compared";
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 100000u) << i;
+  EXPECT_FALSE(editor::hearEachChange);
+  EXPECT_EQ(formats::UnpackPatch(Patch3())[43], 10);
+}
+
+// The coalescing alone, with a dump that takes no time: keys ten milliseconds apart, at most
+// one dump a tenth of a second, and the last state sent once the keys stop.
+std::vector<std::pair<uint64_t, int>> heard;
+TEST_F(PatchEditor, HearingSendsAtMostOneDumpATenthOfASecondAndTheLast) {
+  heard.clear();
+  editor::EditSession s;
+  formats::PatchParams v{};
+  editor::StartSession(s, v, toolbox::Str<6>("ABCDEF"),
+                       [](const formats::Patch& p) { heard.push_back({machine::Now(), formats::UnpackPatch(p)[43]}); });
+  editor::hearEachChange = true;
+  for (int i = 0; i < 30; ++i) Key('+');
+  for (int i = 0; i < 30; ++i) {
+    editor::HearBeforeKey(s, v);
+    uint16_t scan = 0;
+    uint8_t ch = 0;
+    ui::GetKey(scan, ch);
+    formats::PatchParams before = v;
+    ++v[43];
+    editor::Changed(s, before, v);
+  }
+  editor::HearBeforeKey(s, v);  // no key comes: the wait ends a tenth after the last dump
+  editor::HearBeforeKey(s, v);  // nothing waits: nothing sent
+  editor::hearEachChange = false;
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_LE(heard.size(), 5u) << "30 changes in 300 ms";
+  for (std::size_t i = 1; i < heard.size(); ++i) EXPECT_GE(heard[i].first - heard[i - 1].first, editor::kHearIntervalUs) << i;
+  EXPECT_EQ(heard.back().second, 30);
+  EXPECT_EQ(heard.front().second, 1);
+  // Off, nothing is heard; a state left waiting is sent on leaving only while it is on.
+  formats::PatchParams before = v;
+  ++v[43];
+  editor::Changed(s, before, v);
+  editor::HearLast(s, v);
+  EXPECT_EQ(heard.back().second, 30);
+  editor::hearEachChange = true;
+  editor::HearLast(s, v);
+  editor::hearEachChange = false;
+  EXPECT_EQ(heard.back().second, 31);
 }
 
 TEST_F(PatchEditor, AnsweringNoKeepsTheBanksPatch) {
