@@ -147,6 +147,12 @@ void UpperCaseOfferedName(StrRef name) {
 
 void NoteTypedName(std::string_view typed) { dos::NoteTypedName(typed); }
 
+std::string SpelledAsMade(std::string_view name) {
+  char out[512];
+  if (!dos::SpellName(std::string(name).c_str(), dos::Spelling::kAsMade, out, sizeof out)) return std::string(name);
+  return out;
+}
+
 void StoredName(StrRef name) {
   if (!Spelled(name, dos::Spelling::kHostNames, kShortFileName)) UpperCaseName(name);
 }

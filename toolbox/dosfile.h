@@ -80,6 +80,9 @@ void UpperCaseName(StrRef name);
 void UpperCaseOfferedName(StrRef name);
 // Notes a name as the user typed it, before the program adds its directory or extension.
 void NoteTypedName(std::string_view typed);
+// A name held in upper case as the files are spelled, for showing it (dos::SpellName,
+// kAsMade): FULL/OUT.ESQ typed as full/OUT.ESQ shows so; the name itself when it cannot be.
+std::string SpelledAsMade(std::string_view name);
 // A directory or file name to store for later runs (VDESQ.CNF): each existing component under
 // its full host name, in its own case, so the stored name means one directory whatever else
 // stands beside it (dos::SpellName, kHostNames) -- when that still leaves room in `name` for an

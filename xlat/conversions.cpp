@@ -37,7 +37,7 @@ constexpr std::string_view kNotProperFormat = "ERROR: The input file is not in t
 [[noreturn]] void FileFault(uint16_t code, uint16_t line, const toolbox::Str80& path, uint16_t error, uint16_t closing = 0) {
   std::string words = dos::ErrorText(error);
   if (closing) toolbox::CloseFile(closing);
-  RaiseFileFault(code, kModuleConversions, line, path.view(), words);
+  RaiseFileFault(code, kModuleConversions, line, TypedName(path), words);
 }
 
 // Reads at most `size` bytes of the file, in one read when they fit one (65535 bytes).
@@ -69,10 +69,9 @@ void WriteOutput(const toolbox::Str80& name, std::span<const uint8_t> bytes) {
 }
 
 void ErrorMessage(std::string_view message) {
-  tt::SetColour(tt::kWhite);
-  tt::Bell();
+  BeginError();
   tt::Write(message);
-  tt::SetColour(tt::kLightGrey);
+  EndError();
 }
 
 // A refusal that ends the program at once.
@@ -149,7 +148,7 @@ toolbox::Str80 AskSequenceName(const toolbox::Str80& outputName) {
   for (;;) {
     tt::CarriageReturn();
     tt::Write("What is the name of the sequence you wish to use [");
-    tt::Write(byDefault);
+    tt::Write(ShownName(byDefault));
     tt::Write("]? ");
     tt::ClearToEndOfLine();
     int x = tt::WhereX(), y = tt::WhereY();
@@ -158,7 +157,7 @@ toolbox::Str80 AskSequenceName(const toolbox::Str80& outputName) {
     toolbox::Str80 name = CompletedName(answer, ".VQA");
     if (name.empty()) name = byDefault;
     tt::GoToXY(x, y);
-    tt::Write(name);
+    tt::Write(ShownName(name));
     tt::ClearToEndOfLine();
     if (FileCanBeOpened(name)) return name;
     ReportMissingFile(name);

@@ -43,8 +43,9 @@ std::string TitleLine(const ConversionSpec& conversion);
 // The conversion of a code "0" to "9"; nullptr for any other.
 const ConversionSpec* SpecForCode(ConversionCode code);
 
-// The program: the arguments after its name. Returns the exit status.
-int VdxlatMain(int argc, const char* const* argv);
+// The program: the arguments after its name. Returns the exit status. `quiet` (-q) gives the
+// plain conventions on a terminal too.
+int VdxlatMain(int argc, const char* const* argv, bool quiet = false);
 
 ConversionCode SelectFromCommandLine(const toolbox::Str80& name1, const toolbox::Str80& name2);
 ConversionCode ConverterMenu();
@@ -91,11 +92,26 @@ void ReportMissingFile(const toolbox::Str80& name);
 // Converter state, kept together so that one place holds the whole run.
 struct ConverterState {
   bool commandLineMode = false;
+  // A run whose output is not a terminal, or with -q: no title block, errors on standard error,
+  // names as typed.
+  bool plain = false;
+  toolbox::Str80 heldArgs[2];     // the command line's names, as the program holds them
+  std::string typedArgs[2];       // the same as the user typed them
   toolbox::Str80 sequenceName;            // conversion 7's second output
   bool faultReported = false;
   RuntimeFault fault{};
 };
 extern ConverterState converter;
+
+// A name as the messages show it: as held (upper case); in a plain run as the user typed it (a
+// command-line name) or as its file is spelled.
+std::string ShownName(const toolbox::Str80& name);
+// The same as a plain run shows it, whatever the run: for the fault report.
+std::string TypedName(const toolbox::Str80& name);
+// An error message is written between these: in white after a bell, or in a plain run on
+// standard error, on a line of its own.
+void BeginError();
+void EndError();
 
 // The module words of the fault locations.
 inline constexpr uint16_t kModuleNames = 0x0071;

@@ -29,6 +29,32 @@ char UpperKey(char key) { return key >= 'a' && key <= 'z' ? static_cast<char>(ke
 
 }  // namespace
 
+std::string TypedName(const toolbox::Str80& name) {
+  for (int i = 0; i < 2; ++i)
+    if (!name.empty() && name == converter.heldArgs[i]) return converter.typedArgs[i];
+  return toolbox::SpelledAsMade(name.view());
+}
+
+std::string ShownName(const toolbox::Str80& name) { return converter.plain ? TypedName(name) : name.str(); }
+
+void BeginError() {
+  if (converter.plain) {
+    tt::ToErrors(true);
+    return;
+  }
+  tt::SetColour(tt::kWhite);
+  tt::Bell();
+}
+
+void EndError() {
+  if (converter.plain) {
+    if (tt::WhereX() > 1) tt::LineEnd();
+    tt::ToErrors(false);
+    return;
+  }
+  tt::SetColour(tt::kLightGrey);
+}
+
 toolbox::Str80 CompletedName(std::string_view answer, std::string_view ext) {
   toolbox::Str80 name(answer);
   toolbox::Trim(name);
@@ -75,7 +101,7 @@ void ConfirmOverwrite(const toolbox::Str80& name) {
   tt::LineEnd();
   tt::SetColour(tt::kWhite);
   tt::Bell();
-  tt::Write(name);
+  tt::Write(ShownName(name));
   tt::Write(" already exists.  Overwrite (Y/N)? ");
   char key = UpperKey(tt::ReadKey());
   if (key == 'Y') {
@@ -156,12 +182,11 @@ void ListInputFiles(std::string_view heading, std::string_view ext, bool merging
 void ReportMissingFile(const toolbox::Str80& name) {
   tt::LineEnd();
   tt::LineEnd();
-  tt::SetColour(tt::kWhite);
-  tt::Bell();
-  tt::Write(name);
+  BeginError();
+  tt::Write(ShownName(name));
   tt::Write(" does not exist.  Press any key to enter another filename.");
   tt::ReadKey();
-  tt::SetColour(tt::kLightGrey);
+  EndError();
   tt::CarriageReturn();
   tt::ClearToEndOfLine();
 }
@@ -188,7 +213,7 @@ void GetConversionNames(const ConversionSpec& conversion, toolbox::Str80& inputN
       if (!tt::ReadLine(answer, toolbox::Str80::capacity())) EndProgram(kXlatStoppedByUser);  // no more answers
       inputName = CompletedName(answer, conversion.inputExt);
       tt::GoToXY(x, y);
-      tt::Write(inputName);
+      tt::Write(ShownName(inputName));
       tt::ClearToEndOfLine();
       if (!inputName.empty() && FileCanBeOpened(inputName)) break;
       ReportMissingFile(inputName);
@@ -196,11 +221,10 @@ void GetConversionNames(const ConversionSpec& conversion, toolbox::Str80& inputN
     }
   } else if (!FileCanBeOpened(inputName)) {
     tt::LineEnd();
-    tt::SetColour(tt::kWhite);
-    tt::Bell();
-    tt::Write(inputName);
+    BeginError();
+    tt::Write(ShownName(inputName));
     tt::Write(" does not exist.");
-    tt::SetColour(tt::kLightGrey);
+    EndError();
     EndProgram(kXlatNoInput);
   }
 
@@ -220,7 +244,7 @@ void GetConversionNames(const ConversionSpec& conversion, toolbox::Str80& inputN
   byDefault += conversion.outputExt;
   tt::LineEnd();
   tt::Write("What is the name of the output file [");
-  tt::Write(byDefault);
+  tt::Write(ShownName(byDefault));
   tt::Write("]? ");
   tt::ClearToEndOfLine();
   int x = tt::WhereX(), y = tt::WhereY();
@@ -229,7 +253,7 @@ void GetConversionNames(const ConversionSpec& conversion, toolbox::Str80& inputN
   outputName = CompletedName(answer, conversion.outputExt);
   if (outputName.empty()) outputName = byDefault;
   tt::GoToXY(x, y);
-  tt::Write(outputName);
+  tt::Write(ShownName(outputName));
   tt::ClearToEndOfLine();
   tt::LineEnd();
   if (FileCanBeOpened(outputName)) ConfirmOverwrite(outputName);

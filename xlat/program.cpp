@@ -1,4 +1,5 @@
 // The program run, the command line, the menu, the help screen and the exit hook.
+#include <span>
 #include <string>
 
 #include "platform/host/teletype.h"
@@ -41,9 +42,28 @@ void Line(std::string_view text = {}) {
   tt::LineEnd();
 }
 
-void WriteUsage() {
+// The usage lines; in a plain run on standard error, after a line that says what was wrong
+// with the command line (`what`, when there is something to say).
+void WriteUsage(std::string_view what = {}) {
+  BeginError();
+  if (converter.plain && !what.empty()) Line("vdxlat: " + std::string(what));
   Line(kUsage);
   Line("Help : VDXLAT /H");
+  EndError();
+}
+
+// What was wrong with a name on the command line, in a plain run's words.
+std::string WrongName(int argument, std::string_view why) {
+  return converter.typedArgs[argument] + ": " + std::string(why);
+}
+
+// The extensions of the command line, for the words of a wrong one.
+std::string CommandLineExtensions() {
+  std::string list;
+  std::span<const formats::BankFormat> formats = formats::BankFormats();
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + std::string(formats[i].extension);
+  return list + "; or one .SEQ";
 }
 
 // "1.  MIDIex" and the arrow right-aligned so that "-->" stands in columns 34 to 36, the
@@ -80,6 +100,7 @@ const ConversionSpec* SpecForCode(ConversionCode code) {
 void EndProgram(XlatStatus status) { throw ProgramEnd{status}; }
 
 void WriteTitleBlock() {
+  if (converter.plain) return;  // a script's output holds what was done, no banner
   tt::Write("VDXLAT");
   Line(std::string(" v") + std::string(kXlatVersion));
   for (const char* notice : kTitleNotices) Line(notice);
@@ -88,6 +109,7 @@ void WriteTitleBlock() {
 
 ConversionCode SelectFromCommandLine(const toolbox::Str80& name1, const toolbox::Str80& name2) {
   bool wrong = false;
+  std::string what;
   toolbox::Str80 ext1 = ExtensionOf(name1);
   toolbox::Str80 ext2 = ExtensionOf(name2);
   // Two extensions of one format (.MDX and .SYX) are the same kind of file.
@@ -95,19 +117,21 @@ ConversionCode SelectFromCommandLine(const toolbox::Str80& name1, const toolbox:
   const formats::BankFormat* format2 = formats::BankFormatOfName(name2);
   if (!HasExtension(name1)) {
     wrong = true;
+    what = WrongName(0, "a name without an extension");
   } else if (ext1 == ".SEQ") {
     return '7';
   } else if (!HasExtension(name2)) {
     wrong = true;
+    what = name2.empty() ? "the output file is not named" : WrongName(1, "a name without an extension");
   } else if (ext1 == ext2 || (format1 && format2 && format1->name == format2->name)) {
-    tt::SetColour(tt::kWhite);
-    tt::Bell();
+    BeginError();
     Line("ERROR: File extensions are the same.");
-    tt::SetColour(tt::kLightGrey);
-    Line();
+    EndError();
+    if (!converter.plain) Line();
     wrong = true;
   } else if (!format1 || !format2) {
     wrong = true;
+    what = WrongName(format1 ? 1 : 0, "not an extension vdxlat converts (" + CommandLineExtensions() + ")");
   } else {
     for (const ConversionSpec& conversion : conversionSpecs) {
       BankConversion bank = BankFormatsOf(conversion);
@@ -115,13 +139,15 @@ ConversionCode SelectFromCommandLine(const toolbox::Str80& name1, const toolbox:
     }
     wrong = true;
   }
-  if (wrong) WriteUsage();
+  if (wrong) WriteUsage(what);
   return 'Q';
 }
 
 ConversionCode ConverterMenu() {
   tt::ClearScreen();
   WriteTitleBlock();
+  // The rows below the title block (row 6 on, or from the top without one).
+  const int top = tt::WhereY();
   // The bank conversions, an empty line, then the sequence conversions.
   bool banks = true;
   for (const ConversionSpec& conversion : conversionSpecs) {
@@ -133,7 +159,7 @@ ConversionCode ConverterMenu() {
 
   ConversionCode code = 0;
   while (code == 0) {
-    tt::GoToXY(1, 18);
+    tt::GoToXY(1, top + 12);
     tt::Write("Which conversion do you wish to do [1 - 10, Q]? ");
     tt::ClearToEndOfLine();
     std::string typed;
@@ -157,7 +183,7 @@ ConversionCode ConverterMenu() {
     if (digits && value >= 1 && value <= 10) code = value == 10 ? '0' : static_cast<char>('0' + value);
   }
 
-  for (int row = 19; row >= 6; --row) {
+  for (int row = top + 13; row >= top; --row) {
     tt::GoToXY(1, row);
     tt::ClearToEndOfLine();
   }
@@ -192,12 +218,10 @@ void ShowHelpScreen() {
 }
 
 int ConverterFatalScreen() {
-  if (!converter.faultReported) {
-    tt::LineEnd();
-    return 0;
-  }
   tt::LineEnd();
-  tt::LineEnd();
+  if (!converter.faultReported) return 0;
+  if (converter.plain) tt::ToErrors(true);
+  else tt::LineEnd();
   Line("An unrecoverable error has occured. Please write");
   Line("down the following error information and send it");
   Line("to Korvane.  Thank you for your help!");
@@ -208,6 +232,7 @@ int ConverterFatalScreen() {
   Line("Error Addr: " + std::string(toolbox::HexWord(converter.fault.module).view()) + ":" +
        std::string(toolbox::HexWord(converter.fault.line).view()));
   if (!converter.fault.detail.empty()) Line(converter.fault.detail);
+  tt::ToErrors(false);
   converter.faultReported = false;
   return 1;
 }
@@ -229,15 +254,19 @@ XlatStatus ProgramRun(int argc, const char* const* argv) {
     outputName = arg2;
     toolbox::UpperCaseName(inputName);
     toolbox::UpperCaseName(outputName);
+    converter.heldArgs[0] = inputName;
+    converter.heldArgs[1] = outputName;
+    converter.typedArgs[0] = arg1;
+    converter.typedArgs[1] = arg2;
     if (inputName == "/H" || inputName == "?") {
       ShowHelpScreen();
       return kXlatDone;
     }
-    Line();
+    if (!converter.plain) Line();
     WriteTitleBlock();
     // A name that does not fit is never cut into the name of some other file.
     if (arg1.size() > toolbox::Str80::capacity() || arg2.size() > toolbox::Str80::capacity()) {
-      WriteUsage();
+      WriteUsage(WrongName(arg1.size() > toolbox::Str80::capacity() ? 0 : 1, "longer than 80 characters"));
       code = 'Q';
     } else {
       code = SelectFromCommandLine(inputName, outputName);
@@ -252,9 +281,10 @@ XlatStatus ProgramRun(int argc, const char* const* argv) {
 
 }  // namespace
 
-int VdxlatMain(int argc, const char* const* argv) {
+int VdxlatMain(int argc, const char* const* argv, bool quiet) {
   tt::Start();
   converter = ConverterState{};
+  converter.plain = quiet || !tt::OutputIsTerminal();
   int status = kXlatDone;
   try {
     status = ProgramRun(argc, argv);

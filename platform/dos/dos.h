@@ -174,9 +174,12 @@ std::string DosNameOf(std::string_view hostPath);
 //               in case, "mybank.esq" beside "MYBANK.ESQ"): that one keeps the host's spelling;
 //   kHostNames  each existing component in its full host spelling ("C:\\HOME\\ESQ-BA~1\\" ->
 //               "C:\\home\\ESQ-Banks\\"), for names that are stored and read in a later run.
-// Components that do not exist, and all after them, are upper-cased. A relative name stays
-// relative. False (and "") when the result does not fit in `outSize`.
-enum class Spelling : uint8_t { kUpperCase, kHostNames };
+//   kAsMade     the name as the files are spelled, for showing it: each existing component in
+//               its host spelling, a last one that does not exist as a new file would be made
+//               (NoteTypedName), and components past a missing directory as given.
+// Otherwise components that do not exist, and all after them, are upper-cased. A relative name
+// stays relative. False (and "") when the result does not fit in `outSize`.
+enum class Spelling : uint8_t { kUpperCase, kHostNames, kAsMade };
 bool SpellName(const char* name, Spelling how, char* out, unsigned outSize);
 
 // A file name as the user typed it, before the program upper-cases it or adds an extension. A

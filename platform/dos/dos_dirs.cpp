@@ -167,7 +167,7 @@ std::string DosNameOf(std::string_view hostPath) {
 
 bool SpellName(const char* name, Spelling how, char* out, unsigned outSize) {
   if (outSize) out[0] = '\0';
-  std::string s = internal::SpellName(name ? name : "", how == Spelling::kHostNames);
+  std::string s = internal::SpellName(name ? name : "", how);
   if (s.size() + 1 > outSize) return false;
   std::memcpy(out, s.c_str(), s.size() + 1);
   return true;

@@ -169,8 +169,8 @@ Resolved Resolve(const char* name);
 // Matches one component in a host directory: exact case first, then the listed DOS names,
 // then host names without regard to case (first in byte order). "" when nothing matches.
 std::string MatchComponent(const std::string& hostDir, std::string_view typed);
-// SpellName's work (hostNames: kHostNames).
-std::string SpellName(std::string_view name, bool hostNames);
+// SpellName's work.
+std::string SpellName(std::string_view name, Spelling how);
 // Loads the drive mapping from the environment when needed.
 void LoadDrives();
 // Host directory of a drive's current directory, and its components below the root.

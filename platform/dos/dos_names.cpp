@@ -386,13 +386,15 @@ std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
   return "";
 }
 
-std::string SpellName(std::string_view s, bool hostNames) {
+std::string SpellName(std::string_view s, Spelling how) {
   LoadDrives();
+  bool hostNames = how != Spelling::kUpperCase;
+  bool asMade = how == Spelling::kAsMade;
   std::string out;
   int drive = state.currentDrive;
   if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) {
     drive = Upper(s.substr(0, 1))[0] - 'A';
-    out += Upper(s.substr(0, 2));
+    out += asMade ? std::string(s.substr(0, 2)) : Upper(s.substr(0, 2));
     s.remove_prefix(2);
   }
   bool fromRoot = !s.empty() && (s[0] == '\\' || s[0] == '/');
@@ -419,8 +421,10 @@ std::string SpellName(std::string_view s, bool hostNames) {
     if (walking && t != "." && t != "..") host = MatchComponent(dir, t);
     if (host.empty() || host.find_first_of("\\/") != std::string::npos) {
       // Missing (or a host name that a DOS name cannot carry): the rest is as given.
+      if (!asMade) out += upper;
+      else if (walking && i == s.size() && t != "." && t != "..") out += TypedSpelling(t);
+      else out += t;
       walking = walking && t == ".";
-      out += upper;
       continue;
     }
     out += hostNames || MatchComponent(dir, upper) != host ? host : upper;

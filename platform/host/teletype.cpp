@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/dos/dos.h"
 
@@ -22,6 +23,8 @@ struct TeletypeState {
   int echoFd = -1;       // where a terminal line read echoes when output is not the terminal
   int column = 1;
   int row = 1;
+  bool toErrors = false;  // writing to standard error (ToErrors)
+  int otherColumn = 1;    // the column of the stream not written to now
   uint8_t colour = kLightGrey;
   std::string pending;   // output not yet written
   int pushback = -1;     // one byte of input read ahead
@@ -185,6 +188,7 @@ void Start() {
 }
 
 void Finish() {
+  ToErrors(false);
   if (state.outTerminal && state.colour != kLightGrey) Emit("\x1b[0m");
   Flush();
   LeaveRaw();
@@ -194,9 +198,21 @@ void Finish() {
 
 bool OutputIsTerminal() { return state.outTerminal; }
 
+namespace {
+// Sequences go only to a terminal on standard output, never into the error stream.
+bool ToTerminal() { return state.outTerminal && !state.toErrors; }
+}  // namespace
+
+void ToErrors(bool on) {
+  if (on == state.toErrors) return;
+  Flush();
+  state.toErrors = on;
+  std::swap(state.column, state.otherColumn);
+}
+
 void Flush() {
   if (state.pending.empty()) return;
-  WriteAll(STDOUT_FILENO, state.pending.data(), state.pending.size());
+  WriteAll(state.toErrors ? STDERR_FILENO : STDOUT_FILENO, state.pending.data(), state.pending.size());
   state.pending.clear();
 }
 
@@ -213,6 +229,7 @@ void Write(std::string_view text) {
 }
 
 void SetColour(uint8_t colour) {
+  if (state.toErrors) return;
   colour &= 0x0F;
   if (colour == state.colour) return;
   state.colour = colour;
@@ -238,17 +255,17 @@ void SetColour(uint8_t colour) {
 
 void Bell() {
   // A bell byte has no place in a log; only a terminal rings.
-  if (state.outTerminal) Emit("\a");
+  if (ToTerminal()) Emit("\a");
 }
 
 void LineEnd() {
-  Emit(state.outTerminal && !state.outputMapsLineFeed ? "\r\n" : "\n");
+  Emit(ToTerminal() && !state.outputMapsLineFeed ? "\r\n" : "\n");
   state.column = 1;
-  ++state.row;
+  if (!state.toErrors) ++state.row;
 }
 
 void CarriageReturn() {
-  if (state.outTerminal) {
+  if (ToTerminal()) {
     Emit("\r");
   } else if (state.column > 1) {
     Emit("\n");
@@ -257,11 +274,11 @@ void CarriageReturn() {
 }
 
 void ClearToEndOfLine() {
-  if (state.outTerminal) Emit("\x1b[K");
+  if (ToTerminal()) Emit("\x1b[K");
 }
 
 void ClearScreen() {
-  if (state.outTerminal) {
+  if (ToTerminal()) {
     Emit("\x1b[H\x1b[2J");
   } else if (state.column > 1) {
     Emit("\n");
@@ -273,7 +290,7 @@ void ClearScreen() {
 void GoToXY(int column, int row) {
   if (column < 1) column = 1;
   if (row < 1) row = 1;
-  if (state.outTerminal) {
+  if (ToTerminal()) {
     if (row < state.row) {
       Emit("\x1b[" + std::to_string(state.row - row) + "A");
     } else if (row > state.row) {

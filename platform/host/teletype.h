@@ -31,6 +31,11 @@ void Finish();
 
 bool OutputIsTerminal();
 
+// While on, what is written goes to standard error as plain text (no colour, bell or cursor
+// sequence), its line kept apart from standard output's: the errors of a run whose output is
+// taken by a script. Off again, writing goes on where standard output stood.
+void ToErrors(bool on);
+
 void Write(std::string_view text);
 void SetColour(uint8_t colour);
 void Bell();

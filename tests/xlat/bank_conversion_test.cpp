@@ -101,7 +101,7 @@ TEST(XlatBankConversion, RefusedInputsWriteNothing) {
     auto run = RunXlat({c.in, c.out});
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, 4);  // the input is not what the conversion reads
-    EXPECT_NE(run.output.find(c.message + "\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, c.message + "\n");  // not a terminal: the error alone on standard error
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     EXPECT_FALSE(Exists(c.out));
   }
@@ -155,10 +155,10 @@ TEST(XlatBankConversion, ASyxDumpConvertsAsTheSameDumpNamedMdxAndSyxIsWrittenAsM
   // The checks are those of MIDIex: a cut-off dump is refused, and two MIDIex names are the same kind.
   dir.Write("CUT.SYX", Bytes(dump.begin(), dump.begin() + 8000));
   run = RunXlat({"CUT.SYX", "CUT.ESQ"});
-  EXPECT_NE(run.output.find(kNotProper), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find(kNotProper), std::string::npos) << run.errors;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "CUT.ESQ"));
   run = RunXlat({"HITS.MDX", "SAME.SYX"});
-  EXPECT_NE(run.output.find("ERROR: File extensions are the same."), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("ERROR: File extensions are the same."), std::string::npos) << run.errors;
 }
 
 // The program in a single-program dump: 102 bytes from the nybble pairs after the header.
@@ -228,7 +228,7 @@ TEST(XlatBankConversion, FortySingleDumpsFillTheBankAndFortyOneAreRefused) {
   EXPECT_EQ(dir.Read("FORTY.ESQ"), BankFile(data));
   auto run = RunXlat({"MORE.SYX", "MORE.ESQ"});
   EXPECT_EQ(run.status, 4);
-  EXPECT_NE(run.output.find(kNotProper), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find(kNotProper), std::string::npos) << run.errors;
   EXPECT_FALSE(Exists("MORE.ESQ"));
 }
 
@@ -248,7 +248,7 @@ TEST(XlatBankConversion, AFileOfDumpsIsReadWholeUpToItsLimit) {
   EXPECT_EQ(dir.Read("FULL.ESQ"), BankFile(data));
   run = RunXlat({"OVER.SYX", "OVER.ESQ"});
   EXPECT_EQ(run.status, 4);
-  EXPECT_NE(run.output.find(kNotProper), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find(kNotProper), std::string::npos) << run.errors;
   EXPECT_FALSE(Exists("OVER.ESQ"));
 }
 

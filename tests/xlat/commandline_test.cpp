@@ -9,23 +9,28 @@ namespace xlattest {
 namespace {
 
 const std::string kUsage = "Usage: VDXLAT <filename1.ext> <filename2.ext>\nHelp : VDXLAT /H\n";
-const std::string kSame = "ERROR: File extensions are the same.\n\n";
+const std::string kSame = "ERROR: File extensions are the same.\n";
 
 struct WrongCommand {
   std::vector<std::string> args;
-  bool same;  // the "same extensions" error comes first
+  std::string first;  // the line on standard error before the usage lines
 };
 
+const std::string kNotConverted = ": not an extension vdxlat converts (.ESQ, .SYX, .MDX or .BNK; or one .SEQ)\n";
+
+// A wrong command line: the usage lines on standard error, after a line that names the argument
+// at fault (or the "same extensions" error), and nothing on standard output.
 TEST(XlatCommandLine, WrongCommandsWriteTheUsageAndConvertNothing) {
   const WrongCommand cases[] = {
-      {{"A.ESQ", "B.ESQ"}, true},
-      {{"a.mdx", "b.MDX"}, true},
-      {{"A.MDX", "B.TXT"}, false},
-      {{"A.TXT", "B.ESQ"}, false},
-      {{"A.MDX"}, false},
-      {{"A", "B.ESQ"}, false},
-      {{"A.MDX", "B"}, false},
-      {{"A.VQA", "B.SEQ"}, false},
+      {{"A.ESQ", "B.ESQ"}, kSame},
+      {{"a.mdx", "b.MDX"}, kSame},
+      {{"a.mdx", "b.syx"}, kSame},
+      {{"A.MDX", "b.txt"}, "vdxlat: b.txt" + kNotConverted},
+      {{"A.TXT", "B.ESQ"}, "vdxlat: A.TXT" + kNotConverted},
+      {{"A.MDX"}, "vdxlat: the output file is not named\n"},
+      {{"a", "B.ESQ"}, "vdxlat: a: a name without an extension\n"},
+      {{"A.MDX", "B"}, "vdxlat: B: a name without an extension\n"},
+      {{"A.VQA", "B.SEQ"}, "vdxlat: A.VQA" + kNotConverted},
   };
   for (const WrongCommand& c : cases) {
     testsupport::TempDir dir;
@@ -34,7 +39,8 @@ TEST(XlatCommandLine, WrongCommandsWriteTheUsageAndConvertNothing) {
     auto run = RunXlat(c.args);
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     EXPECT_EQ(run.status, 2);  // a wrong command line
-    EXPECT_EQ(AfterTitle(run.output), (c.same ? kSame : "") + kUsage + "\n");
+    EXPECT_EQ(run.errors, c.first + kUsage);
+    EXPECT_EQ(run.output, "\n");  // the line end every run ends with
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
   }
 }
@@ -98,7 +104,7 @@ TEST(XlatCommandLine, ExtensionsChooseTheBankConversion) {
     SCOPED_TRACE(c.from + " " + c.to);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(AfterTitle(run.output), c.title + "\n\nReading...  Converting...  Writing...  Done.\n");
-    EXPECT_EQ(run.output.substr(0, 15), "\nVDXLAT v1.00a\n");
+    EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(Exists(c.to)) << "created as typed";
   }
 }
@@ -130,7 +136,9 @@ TEST(XlatCommandLine, AMissingInputFileEndsTheRun) {
   testsupport::TempDir dir;
   auto run = RunXlat({"nope.mdx", "out.esq"});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(AfterTitle(run.output), "Converting MIDIex to Ensoniq/Blank/VD:ESQ\n\nNOPE.MDX does not exist.\n");
+  // Not a terminal: the error on standard error, the name as typed.
+  EXPECT_EQ(AfterTitle(run.output), "Converting MIDIex to Ensoniq/Blank/VD:ESQ\n\n\n");
+  EXPECT_EQ(run.errors, "nope.mdx does not exist.\n");
   EXPECT_FALSE(Exists("OUT.ESQ"));
 }
 
@@ -204,7 +212,8 @@ TEST(XlatCommandLine, ANameLongerThanEightyCharactersIsNotCut) {
   dir.Write(longName, Midiex(PatchData(1)));
   auto run = RunXlat({longName, "B.ESQ"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(AfterTitle(run.output), kUsage + "\n");
+  EXPECT_EQ(run.errors, "vdxlat: " + longName + ": longer than 80 characters\n" + kUsage);
+  EXPECT_EQ(AfterTitle(run.output), "\n");
   EXPECT_FALSE(Exists("B.ESQ"));
 }
 
@@ -235,8 +244,7 @@ TEST(XlatCommandLine, HelpScreen) {
     auto run = RunXlat({arg, "B.ESQ"});
     SCOPED_TRACE(arg);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.substr(0, 14), "VDXLAT v1.00a\n");
-    EXPECT_EQ(AfterTitle(run.output), kHelpLines);
+    EXPECT_EQ(AfterTitle(run.output), kHelpLines);  // the title block only on a terminal
   }
 }
 

@@ -12,9 +12,10 @@
 namespace xlattest {
 namespace {
 
+// Not a terminal: the progress on standard output, the report on standard error.
+const std::regex kProgress("Reading\\.\\.\\.  Converting\\.\\.\\.  Writing\\.\\.\\.  \n$");
 const std::regex kReport(
-    "Reading\\.\\.\\.  Converting\\.\\.\\.  Writing\\.\\.\\.  \n\n"
-    "An unrecoverable error has occured\\. Please write\n"
+    "^An unrecoverable error has occured\\. Please write\n"
     "down the following error information and send it\n"
     "to Korvane\\.  Thank you for your help!\n"
     "\n"
@@ -22,7 +23,7 @@ const std::regex kReport(
     "\n"
     "Error Code: [1-9][0-9]*\n"
     "Error Addr: [0-9A-F]{4}:[0-9A-F]{4}\n"
-    "(.+): (.+)\n$");  // the file and the system's words
+    "(.+): (.+)\n$");  // the file, as typed, and the system's words
 
 TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
   const struct {
@@ -30,7 +31,7 @@ TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
     const char* out;
     const char* words;
   } cases[] = {
-      {"directory that does not exist", "NODIR/OUT.ESQ", "No such file or directory"},
+      {"directory that does not exist", "nodir/OUT.ESQ", "No such file or directory"},
       {"directory that is a file", "A.MDX/OUT.ESQ", "Not a directory"},
       {"name of a directory", "ADIR.ESQ", "Is a directory"},
   };
@@ -42,10 +43,11 @@ TEST(XlatFault, AnOutputThatCannotBeCreatedEndsInTheReport) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, 1);
     std::smatch m;
-    EXPECT_TRUE(std::regex_search(run.output, m, kReport)) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, kProgress)) << run.output;
+    EXPECT_TRUE(std::regex_search(run.errors, m, kReport)) << run.errors;
     if (!m.empty()) {
-      EXPECT_EQ(m[2].str(), c.out) << run.output;
-      EXPECT_EQ(m[3].str(), c.words) << run.output;
+      EXPECT_EQ(m[2].str(), c.out) << run.errors;
+      EXPECT_EQ(m[3].str(), c.words) << run.errors;
     }
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     // Nothing new beside the input and the directory, and the input as it was.
@@ -87,8 +89,8 @@ TEST(XlatFault, AnOutputThatIsNotARegularFileIsRefusedAndStays) {
     fs::file_type before = fs::status("OUT.ESQ").type();
     auto run = RunXlat({"A.MDX", "OUT.ESQ"}, "y\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_search(run.output, kReport)) << run.output;
-    EXPECT_NE(run.output.find("\nError Code: 5\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::regex_search(run.errors, kReport)) << run.errors;
+    EXPECT_NE(run.errors.find("\nError Code: 5\n"), std::string::npos) << run.errors;
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     EXPECT_EQ(fs::status("OUT.ESQ").type(), before);
     EXPECT_EQ(fs::is_symlink("OUT.ESQ"), *c.linkTo != 0);
@@ -111,7 +113,19 @@ TEST(XlatFault, AMissingDirectoryIsPathNotFound) {
   dir.Write("A.BNK", Esqlib(PatchData(1)));
   auto run = RunXlat({"A.BNK", "NODIR/OUT.MDX"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("\nError Code: 3\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("\nError Code: 3\n"), std::string::npos) << run.errors;
+}
+
+// The report names the file as it was typed, directories in their own case.
+TEST(XlatFault, TheReportNamesTheFileAsTyped) {
+  testsupport::TempDir dir;
+  dir.Write("A.MDX", Midiex(PatchData(1)));
+  std::filesystem::create_directories("full/OUT.ESQ");
+  auto run = RunXlat({"A.MDX", "full/OUT.ESQ"}, "y");
+  EXPECT_EQ(run.status, 1);
+  std::string last = "full/OUT.ESQ: Is a directory\n";
+  ASSERT_GE(run.errors.size(), last.size()) << run.errors;
+  EXPECT_EQ(run.errors.substr(run.errors.size() - last.size()), last) << run.errors;
 }
 
 TEST(XlatFault, ASplitWhoseSequenceFileFailsKeepsItsBankFile) {
@@ -121,7 +135,7 @@ TEST(XlatFault, ASplitWhoseSequenceFileFailsKeepsItsBankFile) {
   std::filesystem::create_directory("S.VQA");
   auto run = RunXlat({"S.SEQ"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("An unrecoverable error has occured."), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("An unrecoverable error has occured."), std::string::npos) << run.errors;
   EXPECT_EQ(dir.Read("S.ESQ"), BankFile(parts.programs, parts.header));
   EXPECT_TRUE(std::filesystem::is_directory("S.VQA"));
   EXPECT_TRUE(std::filesystem::is_empty("S.VQA"));
@@ -139,18 +153,18 @@ TEST(XlatPlainOutput, NoEscapeSequencesWhenNotATerminal) {
   // The menu (screen clear, cursor moves), a missing file, an overwrite question, a refusal.
   auto run = RunXlat({}, "X\n1\nnope\n\nA\nB\ny");
   EXPECT_EQ(run.status, 4);
-  EXPECT_NE(run.output.find("ERROR: The input file is not in the proper format."), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("ERROR: The input file is not in the proper format."), std::string::npos) << run.errors;
   EXPECT_FALSE(HasTerminalControls(run.output)) << run.output;
 
   auto same = RunXlat({"A.ESQ", "B.ESQ"});
-  EXPECT_NE(same.output.find("ERROR: File extensions are the same."), std::string::npos);
+  EXPECT_NE(same.errors.find("ERROR: File extensions are the same."), std::string::npos);
   EXPECT_FALSE(HasTerminalControls(same.output));
 }
 
 TEST(XlatPlainOutput, ControlBytesInNamesAreNotPassedOn) {
   testsupport::TempDir dir;
   auto run = RunXlat({"\x1b[31mA.MDX", "B.ESQ"});
-  EXPECT_NE(run.output.find(" does not exist."), std::string::npos);
+  EXPECT_EQ(run.errors, "?[31mA.MDX does not exist.\n");  // as typed, its control byte made harmless
   EXPECT_FALSE(HasTerminalControls(run.output)) << run.output;
 }
 

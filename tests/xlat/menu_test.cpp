@@ -27,8 +27,7 @@ TEST(XlatMenu, LayoutAndRefusedAnswersThenQuit) {
   testsupport::TempDir dir;
   auto run = RunXlat({}, "0\n11\n\nX\n+5\nq\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output.substr(0, 14), "VDXLAT v1.00a\n");
-  std::string rest = AfterTitle(run.output);
+  std::string rest = AfterTitle(run.output);  // the title block only on a terminal
   std::string menuLines = kMenuLines;
   for (std::size_t at = 0; at < menuLines.size();) {
     std::size_t end = menuLines.find('\n', at);
@@ -40,7 +39,7 @@ TEST(XlatMenu, LayoutAndRefusedAnswersThenQuit) {
     }
     at = end + 1;
   }
-  // Six answers, six prompts on row 18; the last answer quits.
+  // Six answers, six prompts on row 18 (12 rows below the title block); the last answer quits.
   std::string prompts;
   for (int i = 0; i < 6; ++i) prompts += kPrompt + "\n";
   EXPECT_EQ(rest, menuLines + prompts + "Quitting...\n");
@@ -121,15 +120,17 @@ TEST(XlatMenu, NamesCompletedAndDefaulted) {
   dir.Write("FOO.MDX", Midiex(data));
   auto run = RunXlat({}, "1\nfoo\n\n");
   EXPECT_EQ(run.status, 0);
+  // Names as their files are spelled, on the disk or as they will be made.
   EXPECT_NE(run.output.find("\nWhat is the name of the input file  [.MDX]? FOO.MDX\n"
-                            "What is the name of the output file [FOO.ESQ]? FOO.ESQ\n"
+                            "What is the name of the output file [foo.esq]? foo.esq\n"
                             "\nReading...  Converting...  Writing...  Done.\n"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(dir.Read("foo.esq"), BankFile(data));
 
   auto named = RunXlat({}, "5\nFOO.MDX\nbar\n");
-  EXPECT_NE(named.output.find("What is the name of the output file [FOO.BNK]? BAR.BNK\n"), std::string::npos);
+  EXPECT_NE(named.output.find("What is the name of the output file [FOO.BNK]? bar.bnk\n"), std::string::npos)
+      << named.output;
   EXPECT_EQ(dir.Read("bar.bnk"), Esqlib(data));
 }
 
@@ -139,10 +140,10 @@ TEST(XlatMenu, AMissingInputFileIsReportedAndAskedAgain) {
   dir.Write("REAL.BNK", Esqlib(data));
   auto run = RunXlat({}, "2\nnope\n\nreal\n\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("[.BNK]? NOPE.BNK\n\nNOPE.BNK does not exist.  Press any key to enter another filename.\n"
-                            "What is the name of the input file  [.BNK]? REAL.BNK\n"),
+  EXPECT_NE(run.output.find("[.BNK]? nope.bnk\n\nWhat is the name of the input file  [.BNK]? REAL.BNK\n"),
             std::string::npos)
       << run.output;
+  EXPECT_EQ(run.errors, "nope.bnk does not exist.  Press any key to enter another filename.\n");
   EXPECT_EQ(dir.Read("real.esq"), BankFile(data));
 }
 
@@ -151,7 +152,7 @@ TEST(XlatMenu, RunningOutOfAnswersAtAMissingFileEndsTheRun) {
   dir.Write("REAL.BNK", Esqlib(PatchData(1)));
   auto run = RunXlat({}, "2\nnope\n");
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(Count(run.output, "does not exist."), 1);
+  EXPECT_EQ(Count(run.errors, "does not exist."), 1);
   EXPECT_EQ(run.output.find("Done."), std::string::npos);
 }
 

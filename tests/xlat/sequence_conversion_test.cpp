@@ -44,7 +44,7 @@ TEST(XlatSequenceBlock, SplitThenJoinGivesTheBlockBack) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("VD All Sequence Format file(s) available for merging:\nORIG.VQA\n"), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("What is the name of the sequence you wish to use [NEW.VQA]? ORIG.VQA"), std::string::npos)
+  EXPECT_NE(run.output.find("What is the name of the sequence you wish to use [new.vqa]? ORIG.VQA"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("\n\nReading...  Converting...  Writing...  Done.\n"), std::string::npos) << run.output;
   EXPECT_EQ(dir.Read("new.seq"), block);
@@ -72,10 +72,10 @@ TEST(XlatSequenceBlock, RefusedBlocksWriteNothing) {
   wrongKind[0] = 0xFD;
   parts.sequences = Filled(32930 - 4469 + 1, 0x01);
   const Refusal cases[] = {
-      {"not a block", wrongKind, "\nERROR: The input file you selected is not an Ensoniq Sequence Block File.\n"},
-      {"empty", Bytes(), "\nERROR: The input file you selected is not an Ensoniq Sequence Block File.\n"},
-      {"one byte short", Cut(Block(SequenceParts{}), 4468), "Reading...  " + kNotProper + "\n"},
-      {"one byte too long", Block(parts), "Reading...  " + kNotProper + "\n"},
+      {"not a block", wrongKind, "ERROR: The input file you selected is not an Ensoniq Sequence Block File.\n"},
+      {"empty", Bytes(), "ERROR: The input file you selected is not an Ensoniq Sequence Block File.\n"},
+      {"one byte short", Cut(Block(SequenceParts{}), 4468), kNotProper + "\n"},
+      {"one byte too long", Block(parts), kNotProper + "\n"},
   };
   for (const Refusal& c : cases) {
     testsupport::TempDir dir;
@@ -83,7 +83,7 @@ TEST(XlatSequenceBlock, RefusedBlocksWriteNothing) {
     auto run = RunXlat({"A.SEQ"});
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, 4);
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, c.message);  // not a terminal: the error alone on standard error
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     EXPECT_EQ(FileCount(), 1u);
   }
@@ -104,8 +104,8 @@ TEST(XlatSequenceBlock, RefusedJoinsWriteNothing) {
       {"a block for a bank", Block(parts), VqaFile(parts),
        "ERROR: The input file you selected is not an Ensoniq/Blank/VD:ESQ Bank.\n"},
       {"short bank", Cut(goodBank, 4000), VqaFile(parts), kNotProper + "\n"},
-      {"short sequence file", goodBank, Cut(VqaFile(parts), 388), "Reading...  " + kNotProper + "\n"},
-      {"long sequence file", goodBank, tooLong, "Reading...  " + kNotProper + "\n"},
+      {"short sequence file", goodBank, Cut(VqaFile(parts), 388), kNotProper + "\n"},
+      {"long sequence file", goodBank, tooLong, kNotProper + "\n"},
   };
   for (const auto& c : cases) {
     testsupport::TempDir dir;
@@ -114,7 +114,7 @@ TEST(XlatSequenceBlock, RefusedJoinsWriteNothing) {
     auto run = RunXlat({}, "8\nB\nOUT\nS\n");
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, 4);
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, c.message);  // not a terminal: the error alone on standard error
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     EXPECT_FALSE(Exists("OUT.SEQ"));
   }
@@ -160,12 +160,12 @@ TEST(XlatSingleSequence, RefusedFilesWriteNothing) {
     std::string message;
   } cases[] = {
       {"VD file to conversion 9", "9\nA\nB\n", "A.SSQ", {0xFA, 1, 2, 3},
-       "\nERROR: The input file you selected is not an Ensoniq Single Sequence File.\n"},
+       "ERROR: The input file you selected is not an Ensoniq Single Sequence File.\n"},
       {"empty file to conversion 9", "9\nA\nB\n", "A.SSQ", {},
-       "\nERROR: The input file you selected is not an Ensoniq Single Sequence File.\n"},
+       "ERROR: The input file you selected is not an Ensoniq Single Sequence File.\n"},
       {"Ensoniq file to conversion 10", "10\nA\nB\n", "A.VQS", {0xFD, 1, 2, 3},
-       "\nERROR: The input file you selected is not a VD Single Sequence File.\n"},
-      {"too long for the buffer", "9\nA\nB\n", "A.SSQ", Cat({{0xFD}, Bytes(32930, 0x10)}), "Reading...  " + kNotProper + "\n"},
+       "ERROR: The input file you selected is not a VD Single Sequence File.\n"},
+      {"too long for the buffer", "9\nA\nB\n", "A.SSQ", Cat({{0xFD}, Bytes(32930, 0x10)}), kNotProper + "\n"},
   };
   for (const auto& c : cases) {
     testsupport::TempDir dir;
@@ -173,7 +173,7 @@ TEST(XlatSingleSequence, RefusedFilesWriteNothing) {
     auto run = RunXlat({}, c.answers);
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, 4);
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors, c.message);  // not a terminal: the error alone on standard error
     EXPECT_EQ(run.output.find("Done."), std::string::npos);
     EXPECT_EQ(FileCount(), 1u);
   }

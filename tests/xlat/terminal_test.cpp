@@ -25,6 +25,24 @@ TEST(XlatTerminal, ErrorsRingAndShowInWhite) {
   EXPECT_TRUE(run.terminalCanonical);
 }
 
+// On a terminal the title block comes first, after an empty line, and a name is shown as the
+// program holds it; -q gives the plain conventions there too: no title, the error as plain text
+// (on standard error, here the same terminal), the name as typed.
+TEST(XlatTerminal, TheTitleBlockOnATerminalAndNoneWithQ) {
+  testsupport::TempDir dir;
+  auto run = RunInTerminal({"nothere.syx", "x.esq"}, {});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.output.substr(0, 17), "\r\nVDXLAT v1.00a\r\n") << run.output;
+  EXPECT_NE(run.output.find("\x1b[0;1m\aNOTHERE.SYX does not exist.\x1b[0m"), std::string::npos) << run.output;
+
+  auto quiet = RunInTerminal({"-q", "nothere.syx", "x.esq"}, {});
+  EXPECT_EQ(quiet.status, 3);
+  EXPECT_EQ(quiet.output.find("VDXLAT v1.00a"), std::string::npos) << quiet.output;
+  EXPECT_NE(quiet.output.find("\nnothere.syx does not exist."), std::string::npos) << quiet.output;
+  EXPECT_EQ(quiet.output.find('\a'), std::string::npos) << quiet.output;
+  EXPECT_TRUE(quiet.terminalCanonical);
+}
+
 TEST(XlatTerminal, TheMenuClearsTheScreenAndTypedNamesAreEdited) {
   testsupport::TempDir dir;
   Bytes data = PatchData(21);

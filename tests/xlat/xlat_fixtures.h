@@ -86,16 +86,11 @@ inline int Count(const std::string& text, const std::string& piece) {
   return n;
 }
 
-// The output after the title block ("VDXLAT v1.00a", three notice lines, an empty line).
+// The output of a run here after the title block: none, since standard output is a pipe and a
+// run whose output is not a terminal writes no title ("VDXLAT v1.00a" and the notices);
+// "<title in a plain run>" when one is there.
 inline std::string AfterTitle(const std::string& output) {
-  std::size_t at = output.find("VDXLAT v1.00a\n");
-  if (at == std::string::npos) return "<no title>";
-  at += 14;
-  for (int i = 0; i < 4 && at != std::string::npos; ++i) {
-    at = output.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  return at == std::string::npos ? "<short title>" : output.substr(at);
+  return output.find("VDXLAT v1.00a") == std::string::npos ? output : "<title in a plain run>";
 }
 
 }  // namespace xlattest
