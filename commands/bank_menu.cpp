@@ -10,6 +10,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/heap.h"
 #include "toolbox/dosfile.h"
+#include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 #include "toolbox/window.h"
@@ -75,6 +76,18 @@ void SortActiveBank(bool descending) {
   SortPatches(ActiveBank(), descending);
   ActiveBank().saved = 0;
   library::ShowBank(library::banks.activeBank);
+}
+
+// The bank's own window, partly under the Edit window `w`, drawn again with what the edit
+// changed; `w` stays in front.
+void ShowBankUnder(toolbox::Window* w, library::BankLetter letter) {
+  if (toolbox::windowState.topWindow != w) return;
+  uint8_t* copy = nullptr;
+  toolbox::BeginOffscreen(copy);
+  toolbox::CloseTopWindow();
+  library::ShowBank(letter);
+  toolbox::OpenWindow(w);
+  toolbox::EndOffscreen(copy);
 }
 
 }  // namespace
@@ -174,6 +187,7 @@ void BankEdit() {
     editor::BankReport(true, {}, letter);
     if (ui::MenuBar(selection, rows) == 0 || ui::abortRequested) break;
     rows[selection - 1].action();
+    ShowBankUnder(w, letter);
     if (ui::abortRequested) break;
   }
   toolbox::DisposeWindow(w);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/headless.h"
+#include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/terminal.h"
 #include "platform/machine/console.h"
@@ -13,7 +14,18 @@
 #include "toolbox/screen.h"
 #include "toolbox/window.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vdwindows [-h | --help | --version]\n"
+    "Draws overlapping framed windows in every frame set and colour, writes text in them\n"
+    "and brings one to the front; any key ends it. On a terminal of at least 80 x 25; without\n"
+    "a terminal it prints the final screen on standard output.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = host::AnswerProgramFlags(argc, argv, {"vdwindows", host::SuiteVersion(), kUsage})) return *status;
   std::unique_ptr<host::Host> terminalHost = terminal::Open();
   headless::HeadlessHost headlessHost;
   bool onTerminal = terminalHost != nullptr;

@@ -300,7 +300,15 @@ void RenderLines(const host::Screen& screen, Colours colours, std::string& out) 
     while (end > 0 && blankCell(row * host::kColumns + end - 1)) --end;
     for (int column = 0; column < end; ++column) {
       uint16_t cell = screen.cells[row * host::kColumns + column];
-      SetPen(pen, PenOf(cell >> 8, screen.blink, screen.monochrome), out);
+      Pen look = PenOf(cell >> 8, screen.blink, screen.monochrome);
+      if (look == Pen{}) {
+        // Plain text (light grey on black) wears the terminal's own colours on its normal
+        // screen, whatever its background.
+        if (pen.penKnown) out += "\x1b[0m";
+        pen.penKnown = false;
+      } else {
+        SetPen(pen, look, out);
+      }
       out += cp437::Glyph(cell & 0xFF);
     }
     if (pen.penKnown) out += "\x1b[0m";

@@ -68,7 +68,8 @@ void Resize(Shown& shown, int columns, int rows);
 void Render(Shown& shown, const host::Screen& screen, Colours colours, std::string& out);
 
 // The final screen as lines for the normal screen: rows up to the last one with anything on
-// it, each ended with the colours reset and CR LF; trailing blanks on black are left out.
+// it, each ended with the colours reset and CR LF; trailing blanks on black are left out, and
+// plain text (light grey on black) is in the terminal's own colours.
 void RenderLines(const host::Screen& screen, Colours colours, std::string& out);
 
 // The notice shown while the terminal is too small, as lines ended by CR LF.

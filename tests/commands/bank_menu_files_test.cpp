@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/bank_menu.h"
+#include "library/bank_windows.h"
 #include "library/bankfile.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
@@ -161,6 +162,26 @@ TEST_F(BankCommandsTest, EditCommentAndPatchName) {
   EXPECT_EQ(a->saved, 0);
   EXPECT_EQ(page, " Information on bank [A]: ");
   EXPECT_EQ(heap::BlocksInUse(), blocks) << "the edit window is gone";
+}
+
+// The bank's own window stands beside the Edit window: a new name shows there as it is typed,
+// not only once the Edit window is gone.
+TEST_F(BankCommandsTest, ARenameInBankEditShowsInTheBankWindowAtOnce) {
+  Make('A');
+  library::ShowBank('A');
+  host.Type("p");
+  host.Type("1\r");
+  host.Type("zzzz\r");
+  host.After(10);
+  host.Key(kEsc);
+  std::string name, page;
+  machine::PostEvent(5000, [&] {
+    name = Text(3, 4, 6);
+    page = Text(2, 9, 26);
+  });
+  commands::BankEdit();
+  EXPECT_EQ(name, "ZZZZ  ");
+  EXPECT_EQ(page, " Information on bank [A]: ") << "the Edit window stays in front";
 }
 
 TEST_F(BankCommandsTest, LoadAsksAndSaysWhenTheFileIsMissing) {

@@ -550,4 +550,34 @@ TEST(TermRender, FinalLinesForTheNormalScreen) {
   EXPECT_EQ(out.substr(out.size() - 6), "\x1b[0m\r\n");
 }
 
+// The closing banner is plain text (light grey on black): on the normal screen it takes the
+// terminal's own colours, so a terminal with a white background shows no black bars; other
+// colours stay as they were.
+TEST(TermRender, PlainFinalLinesTakeTheTerminalsOwnColours) {
+  host::Screen s = MakeScreen();
+  const std::string banner = "Voxdesk: ESQ", warning = "ERROR";
+  for (size_t i = 0; i < banner.size(); ++i) s.cells[80 + i] = static_cast<uint16_t>(0x0700 | banner[i]);
+  for (size_t i = 0; i < warning.size(); ++i) s.cells[160 + i] = static_cast<uint16_t>(0x4F00 | warning[i]);
+  for (size_t i = 0; i < banner.size(); ++i) s.cells[160 + 6 + i] = static_cast<uint16_t>(0x0700 | banner[i]);
+  std::string out;
+  termrender::RenderLines(s, Colours::k16, out);
+  Model m(80, 10);
+  m.Feed(out);
+  EXPECT_EQ(m.RowText(1).substr(0, banner.size()), banner);
+  const struct {
+    int row, column;
+    Model::Colour fg, bg;
+  } cells[] = {
+      {1, 0, {}, {}},                             // plain text, the terminal's colours
+      {1, 4, {}, {}},                             // the blank inside it too
+      {2, 0, {16, 8 + kWhite}, {16, kRed}},       // a coloured cell keeps its colours
+      {2, 6, {}, {}},                             // plain again after it
+  };
+  for (const auto& c : cells) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    EXPECT_EQ(m.At(c.row, c.column).fg, c.fg);
+    EXPECT_EQ(m.At(c.row, c.column).bg, c.bg);
+  }
+}
+
 }  // namespace
