@@ -7,6 +7,7 @@
 #include "formats/read_result.h"
 #include "platform/host/cp437.h"
 #include "platform/host/file_tree.h"
+#include "toolbox/textutil.h"
 
 namespace collection {
 
@@ -45,35 +46,13 @@ std::u32string NameCharacters(const formats::Patch& patch) {
   return chars;
 }
 
-// The length of the UTF-8 character at `at` and its code point; 0 when the bytes there are not
-// one (a stray or cut-off byte, an overlong form, a surrogate, a number past Unicode).
-std::size_t Utf8At(std::string_view text, std::size_t at, char32_t& ch) {
-  uint8_t lead = static_cast<uint8_t>(text[at]);
-  if (lead < 0x80) {
-    ch = lead;
-    return 1;
-  }
-  if (lead < 0xC2 || lead >= 0xF5) return 0;
-  std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  if (at + extra >= text.size()) return 0;
-  ch = lead & (0x3F >> extra);
-  for (std::size_t k = 1; k <= extra; ++k) {
-    uint8_t b = static_cast<uint8_t>(text[at + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-  if (ch < least || (ch >= 0xD800 && ch < 0xE000) || ch > 0x10FFFF) return 0;
-  return 1 + extra;
-}
-
 // The pattern's characters from its UTF-8 (a byte that is not UTF-8 counts as itself),
 // letters in upper case.
 std::u32string PatternCharacters(std::string_view text) {
   std::u32string chars;
   for (std::size_t i = 0; i < text.size();) {
     char32_t ch = 0;
-    std::size_t length = Utf8At(text, i, ch);
+    std::size_t length = toolbox::Utf8At(text, i, ch);
     if (length == 0) {
       ch = static_cast<uint8_t>(text[i]);
       length = 1;
@@ -238,47 +217,7 @@ std::string ShownName(const formats::Patch& patch) { return ShownChars(formats::
 
 std::string ShownName(const PatchPrint& print) { return ShownChars(std::string_view(print.name, formats::patchNameSize)); }
 
-std::string ShownPath(std::string_view path) {
-  // Each byte that is not printable text is written as an escape; a name with one of those
-  // needs $'...', a name with any other character a shell treats on its own needs '...'.
-  std::vector<bool> escaped(path.size(), false);
-  bool plain = !path.empty() && path[0] != '~';
-  bool escapes = false;
-  for (std::size_t i = 0; i < path.size();) {
-    char32_t ch = 0;
-    std::size_t length = Utf8At(path, i, ch);
-    if (length == 0 || ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) {
-      escaped[i] = escapes = true;
-      plain = false;
-      ++i;
-      continue;
-    }
-    bool safe = ch >= 0x80 || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                std::strchr("/._-+,:@%=~^", static_cast<int>(ch)) != nullptr;
-    if (!safe) plain = false;
-    i += length;
-  }
-  if (plain) return std::string(path);
-  std::string out = escapes ? "$'" : "'";
-  static const char hex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    char c = path[i];
-    if (escaped[i]) {
-      uint8_t b = static_cast<uint8_t>(c);
-      out += "\\x";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else if (c == '\'' && !escapes) {
-      out += "'\\''";
-    } else if ((c == '\'' || c == '\\') && escapes) {
-      out += '\\';
-      out += c;
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+std::string ShownPath(std::string_view path) { return toolbox::ShellWord(path); }
 
 void PatchPrints::Add(const std::string& file, const FileBank& bank) {
   auto number = static_cast<uint32_t>(pathEnds_.size());

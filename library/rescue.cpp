@@ -41,11 +41,19 @@ bool WriteNew(std::string_view directory, BankLetter letter, const std::vector<u
 }
 
 // Makes the directories of `directory` below `base` that are not there yet (never `base`
-// itself: a home directory that is gone stays gone).
-void MakeDirectories(const std::string& directory, const std::string& base) {
+// itself: a home directory that is gone stays gone); those it made, outermost first.
+std::vector<std::string> MakeDirectories(const std::string& directory, const std::string& base) {
+  std::vector<std::string> made;
   for (std::size_t at = directory.find('\\', base.size() + 1); at != std::string::npos;
        at = directory.find('\\', at + 1))
-    toolbox::MakeDirectory(directory.substr(0, at));
+    if (toolbox::MakeDirectory(directory.substr(0, at)) == 0) made.push_back(directory.substr(0, at));
+  return made;
+}
+
+// Directories made for a file that did not go there are taken away again, innermost first
+// (only while empty).
+void RemoveDirectories(const std::vector<std::string>& made) {
+  for (auto d = made.rbegin(); d != made.rend(); ++d) toolbox::RemoveDirectory(*d);
 }
 
 // A place for rescue files: a DOS directory, and the directory it lies in that must be there
@@ -103,8 +111,9 @@ RescueReport RescueBanks() {
       placesKnown = true;
     }
     for (std::size_t i = 0; !kept && i < places.size(); ++i) {
-      MakeDirectories(places[i].directory, places[i].base);
+      std::vector<std::string> made = MakeDirectories(places[i].directory, places[i].base);
       kept = WriteNew(places[i].directory, letter, image, written);
+      if (!kept) RemoveDirectories(made);
     }
     if (kept) report.kept.push_back(toolbox::HostPath(written));
     else report.lost += letter;
@@ -117,7 +126,9 @@ std::string RescueLine(const RescueReport& report) {
   std::string line = "vdesq: unsaved banks ";
   if (!report.kept.empty()) {
     line += "kept in ";
-    for (std::size_t i = 0; i < report.kept.size(); ++i) line += (i ? ", " : "") + report.kept[i];
+    // Written as a shell takes them back, so that no byte of a name reaches the terminal as a
+    // control.
+    for (std::size_t i = 0; i < report.kept.size(); ++i) line += (i ? ", " : "") + toolbox::ShellWord(report.kept[i]);
   }
   if (!report.lost.empty()) {
     line += report.kept.empty() ? "not kept: " : "; not kept: ";

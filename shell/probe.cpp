@@ -13,6 +13,7 @@
 #include "platform/host/midi_transport.h"
 #include "platform/machine/mpu401.h"
 #include "synth/sim_transport.h"
+#include "toolbox/textutil.h"
 
 namespace shell {
 
@@ -96,7 +97,7 @@ std::vector<std::string> Advice(const midi::ProbeResult& r, const std::string& p
     lines.push_back(std::string("Set VDESQ.CNF to the Ensoniq ") + formats::MemberName(member) +
                     ": vdconfig, item 11 (Synthesizer preference).");
   const char* chosen = std::getenv("VDESQ_MIDI");
-  if (!chosen || port != chosen) lines.push_back("To use this port: VDESQ_MIDI=" + port);
+  if (!chosen || port != chosen) lines.push_back("To use this port: VDESQ_MIDI=" + toolbox::ShellWord(port));
   if (r.channel) lines.push_back("It takes the programs it is sent only while it shows a program page.");
   return lines;
 }
@@ -110,8 +111,11 @@ bool ProbePort(const std::string& port) {
     cable = midi_transport::Open(choice, error);
     if (!cable && error.empty()) error = "no MIDI cable chosen";
   }
+  // The port's name is the user's (or the system's): nothing of it reaches the terminal as a
+  // control.
+  std::string shown = toolbox::ShellWord(port);
   if (!cable) {
-    output->line(port + "  " + error + "\n");
+    output->line(shown + "  " + toolbox::EscapedText(error) + "\n");
     return false;
   }
   mpu401::Plug(static_cast<uint16_t>(config::settings.ioAddress), static_cast<uint8_t>(config::settings.irqLevel),
@@ -121,7 +125,7 @@ bool ProbePort(const std::string& port) {
   midi::ProbeResult result;
   bool open = midi::MidiOpen();
   if (open) {
-    searching = port;
+    searching = shown;
     searchShown = false;
     result = midi::ProbeSynthesizer(ShowChannel);
     if (searchShown) output->progress(result.channel ? " found\n" : " none\n");
@@ -130,10 +134,10 @@ bool ProbePort(const std::string& port) {
   mpu401::Unplug();
   config::settings.midiInterface = configured;
   if (!open) {
-    output->line(port + "  the MIDI interface did not answer at the configured address\n");
+    output->line(shown + "  the MIDI interface did not answer at the configured address\n");
     return false;
   }
-  std::string text = port + "  " + Finding(result) + "\n";
+  std::string text = shown + "  " + Finding(result) + "\n";
   for (const std::string& advice : Advice(result, port)) text += "  " + advice + "\n";
   output->line(text);
   return result.channel != 0;

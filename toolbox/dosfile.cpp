@@ -158,6 +158,7 @@ void StoredName(StrRef name) {
 }
 
 DosResult MakeDirectory(std::string_view name) { return ResultOf(dos::MakeDirectory(std::string(name).c_str())); }
+DosResult RemoveDirectory(std::string_view name) { return ResultOf(dos::RemoveDirectory(std::string(name).c_str())); }
 
 std::string HostPath(std::string_view dosName) {
   char path[4096];

@@ -91,6 +91,8 @@ void StoredName(StrRef name);
 
 // Makes one directory (its parent must be there); the name may be of any length.
 DosResult MakeDirectory(std::string_view name);
+// Removes an empty directory; the name may be of any length.
+DosResult RemoveDirectory(std::string_view name);
 
 // The host path a DOS name reaches; the name itself when it reaches none (for messages that
 // must name a real file).

@@ -140,4 +140,103 @@ void GetEnvValue(std::string_view name, StrRef result) {
   GetEnvValueFrom(dos::GetEnvironmentBlock(), name, result);
 }
 
+std::size_t Utf8At(std::string_view text, std::size_t at, char32_t& ch) {
+  uint8_t lead = static_cast<uint8_t>(text[at]);
+  if (lead < 0x80) {
+    ch = lead;
+    return 1;
+  }
+  if (lead < 0xC2 || lead >= 0xF5) return 0;
+  std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  if (at + extra >= text.size()) return 0;
+  ch = lead & (0x3F >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    uint8_t b = static_cast<uint8_t>(text[at + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  char32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+  if (ch < least || (ch >= 0xD800 && ch < 0xE000) || ch > 0x10FFFF) return 0;
+  return 1 + extra;
+}
+
+namespace {
+
+// Characters that change how a line shows without showing themselves: the bidirectional
+// controls (a right-to-left override turns "gpj.esq" into "qse.jpg"), the line and paragraph
+// separators, and the invisible spaces and joiners a name can hide behind.
+bool Invisible(char32_t ch) {
+  return ch == 0x061C || ch == 0x180E || (ch >= 0x200B && ch <= 0x200F) || (ch >= 0x2028 && ch <= 0x202E) ||
+         (ch >= 0x2060 && ch <= 0x2069) || ch == 0xFEFF;
+}
+
+// Which bytes of `text` are to be shown as escapes: those of a character that is no printable
+// text. True when there is one.
+bool EscapedBytes(std::string_view text, std::vector<bool>& escaped) {
+  escaped.assign(text.size(), false);
+  bool any = false;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t ch = 0;
+    std::size_t length = Utf8At(text, i, ch);
+    if (length == 0 || ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || Invisible(ch)) {
+      // The bytes after the first are escaped on their own: none is UTF-8 by itself.
+      escaped[i] = any = true;
+      ++i;
+      continue;
+    }
+    i += length;
+  }
+  return any;
+}
+
+void AppendEscape(std::string& out, char c) {
+  static const char hex[] = "0123456789abcdef";
+  uint8_t b = static_cast<uint8_t>(c);
+  out += "\\x";
+  out += hex[b >> 4];
+  out += hex[b & 15];
+}
+
+}  // namespace
+
+std::string ShellWord(std::string_view text) {
+  // A name with an escape needs $'...', a name with any other character a shell treats on its
+  // own needs '...'.
+  std::vector<bool> escaped;
+  bool escapes = EscapedBytes(text, escaped);
+  bool plain = !escapes && !text.empty() && text[0] != '~';
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    plain = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::strchr("/._-+,:@%=~^", c) != nullptr;
+  }
+  if (plain) return std::string(text);
+  std::string out = escapes ? "$'" : "'";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (escaped[i]) {
+      AppendEscape(out, c);
+    } else if (c == '\'' && !escapes) {
+      out += "'\\''";
+    } else if ((c == '\'' || c == '\\') && escapes) {
+      out += '\\';
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+std::string EscapedText(std::string_view text) {
+  std::vector<bool> escaped;
+  if (!EscapedBytes(text, escaped)) return std::string(text);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (escaped[i]) AppendEscape(out, text[i]);
+    else out += text[i];
+  }
+  return out;
+}
+
 }  // namespace toolbox

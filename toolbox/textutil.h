@@ -3,6 +3,7 @@
 // environment lookup.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "toolbox/str.h"
@@ -47,5 +48,18 @@ void SortArray(void* base, std::size_t count, std::size_t size, SortCompare comp
 void GetEnvValue(std::string_view name, StrRef result);
 // The same over a given block of zero-terminated "NAME=value" strings ended by an empty one.
 void GetEnvValueFrom(const char* block, std::string_view name, StrRef result);
+
+// The length of the UTF-8 character at `at` and its code point; 0 when the bytes there are not
+// one (a stray or cut-off byte, an overlong form, a surrogate, a number past Unicode).
+std::size_t Utf8At(std::string_view text, std::size_t at, char32_t& ch);
+// A name from outside (a file, a port) as a shell takes it back: as it is when it holds only
+// characters a shell leaves alone, else in '...', and in $'...' with \xNN escapes for each byte
+// that is no printable text (C0 and C1 controls, DEL, bytes that are no UTF-8) or belongs to a
+// character that changes a line unseen (bidirectional controls, line and paragraph separators,
+// zero-width spaces), so that nothing of it reaches the terminal as a control.
+std::string ShellWord(std::string_view text);
+// A message that holds names from outside, with those same bytes as \xNN escapes; nothing is
+// quoted.
+std::string EscapedText(std::string_view text);
 
 }  // namespace toolbox

@@ -505,6 +505,12 @@ TEST(Shown, NoControlBytesReachTheTerminal) {
       {"c1\xC2\x9B.esq", "$'c1\\xc2\\x9b.esq'"},  // U+009B, a control on 8-bit terminals
       {"~x.esq", "'~x.esq'"},
       {"a$b.esq", "'a$b.esq'"},
+      // A right-to-left override, a line separator, a zero-width space, a byte order mark.
+      {"a\xE2\x80\xAEgpj.esq", "$'a\\xe2\\x80\\xaegpj.esq'"},
+      {"a\xE2\x80\xA8" "b.esq", "$'a\\xe2\\x80\\xa8b.esq'"},
+      {"pad\xE2\x80\x8B.esq", "$'pad\\xe2\\x80\\x8b.esq'"},
+      {"\xEF\xBB\xBFx.esq", "$'\\xef\\xbb\\xbfx.esq'"},
+      {"\xE2\x80\x94\xE2\x80\xA6.esq", "\xE2\x80\x94\xE2\x80\xA6.esq"},  // a dash and an ellipsis are text
   };
   for (const Row& row : rows) EXPECT_EQ(collection::ShownPath(row.path), row.shown) << row.path;
 }

@@ -160,6 +160,17 @@ TEST_F(ProbeCommand, NothingConnectedAndAPortThatDoesNotOpen) {
   EXPECT_EQ(lines, "none  no MIDI cable chosen\n");
 }
 
+// A port named with control bytes (or a right-to-left override) is echoed with them escaped,
+// in the message of a port that does not open too: nothing of the name acts on the terminal.
+TEST_F(ProbeCommand, APortNameIsEchoedWithoutControls) {
+  const std::string port = "/nonexistent/\x1B]0;x\x07mid\xE2\x80\xAEi";
+  EXPECT_EQ(Probe(nullptr, port.c_str()), 1);
+  EXPECT_EQ(lines.rfind("$'/nonexistent/\\x1b]0;x\\x07mid\\xe2\\x80\\xaei'  ", 0), 0u) << lines;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_FALSE(static_cast<unsigned char>(lines[i]) < 0x20) << "a control at " << i << ": " << lines;
+  EXPECT_EQ(lines.find("\xE2\x80\xAE"), std::string::npos) << lines;
+}
+
 TEST_F(ProbeCommand, WithoutAChoiceEveryPortOfTheMachineIsAsked) {
   testsupport::TempDir proc, dev;
   auto write = [&](const std::string& name, const std::string& text) {

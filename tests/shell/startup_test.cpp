@@ -1,6 +1,7 @@
 // Settings from the command line, quitting with unsaved banks, and the exit hook.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "library/bank_windows.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
+#include "library/rescue.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
 #include "platform/machine/fault.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/testsupport.h"
@@ -381,6 +384,41 @@ TEST_F(RescueElsewhere, TheFirstPlaceThatTakesANewFileKeepsTheBank) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
   }
+}
+
+// Where no place takes the file (every write fails: the disks are full), the directories made
+// for it go again: nothing but the line is left.
+TEST_F(RescueElsewhere, NowhereToGoLeavesNoDirectoriesBehind) {
+  const struct {
+    const char* state;
+    const char* made;  // what the state place would make
+  } cases[] = {{"state", "state"}, {nullptr, "home/.local"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.made);
+    std::filesystem::create_directories(dir.path() / "banks");
+    Environment(c.state, "home", "tmp");
+    library::ResetBanks();
+    machine::ResetForTests();
+    machine::SetHost(&host);
+    dos::internal::hostWrite = [](int, const void*, unsigned long) -> long {
+      errno = ENOSPC;
+      return -1;
+    };
+    std::string err = HangUpWithTheBankDirectoryGone();
+    dos::internal::hostWrite = dos::internal::DefaultHostWrite;
+    EXPECT_EQ(err, "vdesq: unsaved banks not kept: A (no directory took a new file)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / c.made));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "home"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tmp"));
+  }
+}
+
+// The line names the files as a shell takes them back: no byte of a name acts on the terminal.
+TEST(RescueLine, NamesAreWrittenWithoutControls) {
+  library::RescueReport report;
+  report.kept = {"/tmp/a\x1B[2Jb/RESCUE_A.ESQ", "/home/al ice/RESCUE_B.ESQ", "/tmp/RESCUE_C.ESQ"};
+  EXPECT_EQ(library::RescueLine(report),
+            "vdesq: unsaved banks kept in $'/tmp/a\\x1b[2Jb/RESCUE_A.ESQ', '/home/al ice/RESCUE_B.ESQ', /tmp/RESCUE_C.ESQ");
 }
 
 TEST_F(RescueElsewhere, TheNextStartNamesTheFilesInTheFallbackPlace) {
