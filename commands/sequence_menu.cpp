@@ -14,6 +14,7 @@
 #include "platform/machine/machine.h"
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/menubar.h"
@@ -136,13 +137,34 @@ bool WriteSequenceFile(uint16_t handle, const toolbox::Str70& name, const std::v
   return !failed;
 }
 
+toolbox::Str70 NameBeside(const toolbox::Str70& name, int n) {
+  std::string_view whole = name.view();
+  std::size_t part = whole.find_last_of("\\/:");
+  part = part == std::string_view::npos ? 0 : part + 1;
+  std::size_t dot = whole.rfind('.');
+  if (dot == std::string_view::npos || dot < part) dot = whole.size();
+  std::string_view stem = whole.substr(part, dot - part), ext = whole.substr(dot);
+  const char number[] = {'_', static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), '\0'};
+  std::size_t keep = stem.size() <= 8 && ext.size() <= 4 ? std::min<std::size_t>(stem.size(), 5) : stem.size();
+  std::size_t used = part + 3 + ext.size();  // the room a long name leaves for its stem
+  keep = std::min(keep, toolbox::Str70::capacity() > used ? toolbox::Str70::capacity() - used : 0);
+  std::string result(whole.substr(0, part + keep));
+  result += number;
+  result += ext;
+  return toolbox::Str70(std::string_view(result));
+}
+
 std::size_t LargestSequenceData(uint8_t kind) {
   return 0xFFFF + (kind == formats::kKindOneSequence ? 0 : formats::kSequencerAreaSize);
 }
 
-bool SequenceDump::CountHolds(uint8_t kind) const {
-  return kind != formats::kKindAllSequences || data.size() == formats::kSequencerAreaSize + count;
+bool CountHolds(uint8_t kind, uint16_t count, std::size_t dataBytes) {
+  return kind != formats::kKindAllSequences || dataBytes == AnnouncedBytes(count);
 }
+
+std::size_t AnnouncedBytes(uint16_t count) { return formats::kSequencerAreaSize + count; }
+
+bool SequenceDump::CountHolds(uint8_t kind) const { return commands::CountHolds(kind, count, data.size()); }
 
 SequenceDump ReadSequenceDump(uint8_t kind, void (*sized)(uint16_t count)) {
   const SequenceMessages* messages = MessagesFor(kind);
@@ -189,7 +211,47 @@ void ShowSize(uint16_t count) { console::Write("Size = " + std::to_string(count)
 // What the user is told when a clean dump did not hold the bytes its size message announced.
 toolbox::Str80 CountNotice(const SequenceDump& dump) {
   return toolbox::Str80("Kept all " + std::to_string(dump.data.size()) + " data bytes; the size message announced " +
-               std::to_string(formats::kSequencerAreaSize + dump.count) + ".");
+               std::to_string(AnnouncedBytes(dump.count)) + ".");
+}
+
+// " N data bytes" with the noun's number right.
+std::string DataBytes(std::size_t n) { return std::to_string(n) + (n == 1 ? " data byte" : " data bytes"); }
+
+// Writes the image to a file that nothing had: `name` itself when `asNamed`, else the first
+// name beside it that no file has. The name written, or empty when none could be (reported).
+toolbox::Str70 WriteNewSequenceFile(const toolbox::Str70& name, bool asNamed, const std::vector<uint8_t>& image) {
+  constexpr int kBeside = 99;
+  for (int n = asNamed ? 0 : 1; n <= kBeside; ++n) {
+    toolbox::Str70 candidate = n == 0 ? name : NameBeside(name, n);
+    toolbox::DosResult r = toolbox::WriteNewFile(candidate.view(), image);
+    if (!r) return candidate;
+    if (r == toolbox::ResultOf(dos::kFileExists)) continue;
+    ui::ShowFileError("Error writing ", candidate, "...", toolbox::ReasonText(r));
+    return {};
+  }
+  ui::ShowFileError("Error creating ", NameBeside(name, kBeside), "...",
+                    toolbox::ReasonText(toolbox::ResultOf(dos::kFileExists)));
+  return {};
+}
+
+// Puts a dump that did not come whole, clean and consistent with its count where it harms
+// nothing: under the name typed when no file has it, else under a new name beside it. Gives
+// what the user is told after the transfer's own report: which file holds what, and that the
+// old file is unchanged.
+std::string KeepDoubtfulDump(toolbox::Str70 fileName, const SequenceDump& dump, const std::vector<uint8_t>& image,
+                             bool incomplete) {
+  bool old = toolbox::FileExists(fileName);
+  std::string unchanged = old ? "; " + toolbox::FileNamePart(fileName.view()).str() + " is unchanged." : ".";
+  toolbox::Str70 kept;
+  // Beside a file, a dump is kept only when some of its data came.
+  if (dump.Keep() && !(old && dump.data.empty())) kept = WriteNewSequenceFile(fileName, !old, image);
+  if (kept.empty()) return old ? "Nothing was kept" + unchanged : std::string();
+  std::string held = toolbox::FileNamePart(kept.view()).str();
+  std::size_t n = dump.data.size();
+  if (n == 0) return "No data came; " + held + " holds only the size count" + unchanged;
+  if (!incomplete) return "The " + DataBytes(n) + " are in " + held + ", which may be damaged" + unchanged;
+  return "The " + DataBytes(n) + " that came clean " + (n == 1 ? "is" : "are") + " in " + held +
+         ", which is incomplete" + unchanged;
 }
 
 }  // namespace
@@ -230,22 +292,29 @@ void ReceiveSequences(uint8_t number, std::string_view name, bool mayReplace) {
   if (midi::midiError == midi::MidiError::kTimedOut) midi::midiError = midi::MidiError::kNone;
   toolbox::SetCursorShape(toolbox::screenState.cursorHidden);
   if (!midi::MidiTimedOut()) midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
-  if (dump.Keep()) {
-    std::vector<uint8_t> image(formats::kSequenceDataOffset, 0);
-    image[0] = kind.kind;
-    image[formats::kSequenceCountOffset] = static_cast<uint8_t>(dump.count & 0xFF);
-    image[formats::kSequenceCountOffset + 1] = static_cast<uint8_t>(dump.count >> 8);
-    image.insert(image.end(), dump.data.begin(), dump.data.end());
+  std::vector<uint8_t> image(formats::kSequenceDataOffset, 0);
+  image[0] = kind.kind;
+  image[formats::kSequenceCountOffset] = static_cast<uint8_t>(dump.count & 0xFF);
+  image[formats::kSequenceCountOffset + 1] = static_cast<uint8_t>(dump.count >> 8);
+  image.insert(image.end(), dump.data.begin(), dump.data.end());
+  // Only a dump that came whole, clean and consistent with its count takes the file's place;
+  // any other is kept where it replaces nothing.
+  bool whole = dump.Keep() && dump.end == midi::MidiRead::kEnded;
+  bool countHolds = dump.CountHolds(kind.kind);
+  std::string where;
+  if (whole && countHolds) {
     WriteSequenceFile(handle, fileName, image);
   } else {
     toolbox::DiscardFile(handle);
+    where = KeepDoubtfulDump(fileName, dump, image, !whole);
   }
   if (dump.end == midi::MidiRead::kDataError)
     ui::ShowError(midi::kMidiDataErrorText);
-  else if (dump.end == midi::MidiRead::kEnded && !dump.CountHolds(kind.kind))
+  else if (whole && !countHolds)
     ui::ShowError(CountNotice(dump));
   if (timedOut) midi::MidiTimeOut();
   midi::MidiTimeoutReport();
+  if (!where.empty()) ui::ShowError(where);
 }
 
 void TransmitSequences(std::string_view name) {
@@ -271,6 +340,13 @@ void TransmitSequences(std::string_view name) {
   if (parts.data.size() > LargestSequenceData(parts.kind)) {
     ui::ShowFileError("", fileName, " is too large for a sequence file.");
     return;
+  }
+  // A file whose data and count disagree (a receive that lost bytes keeps one beside the old
+  // file) is sent only when the user says so; the synthesizer may refuse it.
+  if (!CountHolds(parts.kind, parts.sizeCount, parts.data.size())) {
+    std::string question = toolbox::FileNamePart(fileName.view()).str() + ": " + DataBytes(parts.data.size()) +
+                           ", count says " + std::to_string(AnnouncedBytes(parts.sizeCount)) + ". Send anyway?";
+    if (ui::AskYesNo(question) != 'Y') return;
   }
 
   ui::ClearAndWrite(" Transmitting sequence...  Hit [ESC] to abort...");

@@ -30,6 +30,13 @@ inline constexpr SequenceMessages kSequenceMessages[] = {
 // after the sequencer area for all sequences.
 std::size_t LargestSequenceData(uint8_t kind);
 
+// Whether `dataBytes` are what a size message's `count` announces for a dump of the kind: the
+// sequencer area and `count` bytes for the ESQ-1's all sequences, the one kind whose count is
+// documented; every other kind holds.
+bool CountHolds(uint8_t kind, uint16_t count, std::size_t dataBytes);
+// The data bytes that a count announces for the ESQ-1's all sequences.
+std::size_t AnnouncedBytes(uint16_t count);
+
 // What a sequence request brought back: the size message, then the data message.
 struct SequenceDump {
   bool sized = false;         // the size message came whole
@@ -52,6 +59,11 @@ SequenceDump ReadSequenceDump(uint8_t kind, void (*sized)(uint16_t count));
 
 // The name as a receive writes it: its last character becomes A (all) or S (one).
 toolbox::Str70 SequenceFileName(std::string_view name, bool allSequences);
+
+// The n-th name (1 to 99) beside `name` for a dump that must not replace that file: the stem,
+// "_" and two digits, the extension kept; a DOS 8.3 name stays one, its stem cut to five
+// characters (C:\\SEQ\\KEEP.VQA: C:\\SEQ\\KEEP_01.VQA; SEQUENCE.VQA: SEQUE_01.VQA).
+toolbox::Str70 NameBeside(const toolbox::Str70& name, int n);
 
 // Receives sequence `number` (0: all) into the file `name` (completed by AskFileName).
 // Without `mayReplace` (the name was free when it was asked for) a file another program makes

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,20 @@ class Sequences : public MidiBankTest {
     f.insert(f.end(), data.begin(), data.end());
     return f;
   }
+  // The messages shown, each with what went on into its second row.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      shown.push_back(causes[i].empty() ? errors[i] : errors[i] + " " + causes[i]);
+    return shown;
+  }
+  // Every file of the folder, by name.
+  std::map<std::string, Bytes> Files() {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+      files[entry.path().filename().string()] = tmp.Read(entry.path().filename().string());
+    return files;
+  }
   synth::VirtualEsq* esq = nullptr;
   testsupport::TempDir tmp;
 };
@@ -79,6 +94,21 @@ TEST(SequenceNames, TheLastCharacterTellsAllFromOne) {
       {"", true, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(commands::SequenceFileName(c.typed, c.all), c.written) << c.typed;
+}
+
+TEST(SequenceNames, ANameBesideKeepsTheDirectoryExtensionCaseAndTheDosForm) {
+  const struct {
+    const char* name;
+    int n;
+    const char* beside;
+  } cases[] = {
+      {"C:\\SEQ\\KEEP.VQA", 1, "C:\\SEQ\\KEEP_01.VQA"},
+      {"C:\\SEQUENCE.VQA", 2, "C:\\SEQUE_02.VQA"},
+      {"myseqs.vqa", 10, "myseq_10.vqa"},
+      {"C:\\A.B\\SONGS", 99, "C:\\A.B\\SONGS_99"},  // a dot in a directory is no extension
+      {"C:/home/al/My Long Songs.vqa", 3, "C:/home/al/My Long Songs_03.vqa"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commands::NameBeside(toolbox::Str70(c.name), c.n), c.beside) << c.name;
 }
 
 TEST_F(Sequences, AllSequencesArriveInAVqaFileOfTheModelsKind) {
@@ -150,7 +180,8 @@ TEST_F(Sequences, ATimeOutKeepsWhatArrived) {
   esq->faults.stallAfter = 10 + 5 + 2 * 50;  // the size message, the frame, 50 pairs
   esq->faults.stallMs = 11000;
   commands::ReceiveSequences(1, "C:\\PART.VQ?");
-  EXPECT_EQ(errors, std::vector<std::string>{"MIDI Timeout."});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"MIDI Timeout.",
+                                               "The 50 data bytes that came clean are in PART.VQS, which is incomplete."}));
   Bytes file = tmp.Read("PART.VQS");
   EXPECT_EQ(file, Layout(0xFA, 200, Bytes(esq->oneSequence.begin(), esq->oneSequence.begin() + 50)));
 }
@@ -230,16 +261,20 @@ TEST_F(Sequences, AFileMadeUnderAFreeNameDuringTheReceiveIsWrittenOverOnlyWhenTh
   }
 }
 
-// What a faulty or stopped answer leaves: the file holds the kind, header, count and the data
-// bytes that came whole and checked before the fault; an answer that lost bytes somewhere, or
-// gave nothing, leaves the old file as it was.
-TEST_F(Sequences, AFaultyAnswerKeepsOnlyWholeData) {
+// What a faulty or stopped answer leaves: the data bytes that came whole and checked before the
+// fault, with the kind, header and count, in a file that replaces nothing: under the name typed
+// when no file had it, else under a new name beside the old file, which stays as it was. An
+// answer that lost bytes somewhere, or gave nothing, makes no file. The message after the
+// transfer's own report says which file holds what.
+TEST_F(Sequences, AFaultyAnswerNeverReplacesAFileAndSaysWhereWhatCameIs) {
   const Bytes old = Layout(0xFA, 3, Bytes{1, 2, 3});
   struct Case {
     const char* what;
     synth::Faults faults;
-    int kept;  // data bytes kept; -1: the old file stays
+    int kept;  // data bytes kept; -1: no file is made
     const char* error;
+    const char* besideOld;  // the message after the error when PART.VQS was there
+    const char* asTyped;    // and when it was not ("": none)
   };
   auto faults = [](int stallAfter, int garbage, int drop, bool silent, bool wrongChannel) {
     synth::Faults f;
@@ -251,43 +286,111 @@ TEST_F(Sequences, AFaultyAnswerKeepsOnlyWholeData) {
     f.wrongChannel = wrongChannel;
     return f;
   };
+  constexpr const char* kNothing = "Nothing was kept; PART.VQS is unchanged.";
   const Case cases[] = {
       // 100 bytes: the size message, the frame and 85 nybbles, so 42 whole pairs.
-      {"stops after 100 bytes", faults(100, 0, 0, false, false), 42, "MIDI Timeout."},
-      {"stops after the size message", faults(10, 0, 0, false, false), 0, "MIDI Timeout."},
-      {"silent", faults(-1, 0, 0, true, false), -1, "MIDI Timeout."},
+      {"stops after 100 bytes", faults(100, 0, 0, false, false), 42, "MIDI Timeout.",
+       "The 42 data bytes that came clean are in PART_01.VQS, which is incomplete; PART.VQS is unchanged.",
+       "The 42 data bytes that came clean are in PART.VQS, which is incomplete."},
+      {"stops after the size message", faults(10, 0, 0, false, false), 0, "MIDI Timeout.", kNothing,
+       "No data came; PART.VQS holds only the size count."},
+      {"silent", faults(-1, 0, 0, true, false), -1, "MIDI Timeout.", kNothing, ""},
       // Byte 201 of the answer is nybble 186 of the data, the low one of pair 93.
-      {"garbage", faults(-1, 201, 0, false, false), 92, "MIDI data error."},
-      {"a byte dropped", faults(-1, 0, 300, false, false), -1, "MIDI data error."},
-      {"garbage in the size message", faults(-1, 8, 0, false, false), -1, "MIDI data error."},
-      {"another channel", faults(-1, 0, 0, false, true), -1, "MIDI data error."},
+      {"garbage", faults(-1, 201, 0, false, false), 92, "MIDI data error.",
+       "The 92 data bytes that came clean are in PART_01.VQS, which is incomplete; PART.VQS is unchanged.",
+       "The 92 data bytes that came clean are in PART.VQS, which is incomplete."},
+      {"garbage in the first pair", faults(-1, 19, 0, false, false), 1, "MIDI data error.",
+       "The 1 data byte that came clean is in PART_01.VQS, which is incomplete; PART.VQS is unchanged.",
+       "The 1 data byte that came clean is in PART.VQS, which is incomplete."},
+      {"a byte dropped", faults(-1, 0, 300, false, false), -1, "MIDI data error.", kNothing, ""},
+      {"garbage in the size message", faults(-1, 8, 0, false, false), -1, "MIDI data error.", kNothing, ""},
+      {"another channel", faults(-1, 0, 0, false, true), -1, "MIDI data error.", kNothing, ""},
   };
   esq->oneSequence = Pattern(200, 4);
   for (const Case& c : cases) {
+    for (bool oldThere : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (oldThere ? ", PART.VQS there" : ", no PART.VQS"));
+      errors.clear();
+      causes.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove(entry.path());
+      if (oldThere) tmp.Write("PART.VQS", old);
+      esq->faults = c.faults;
+      // While nothing has come, the old file is there as it was.
+      Bytes during;
+      machine::PostEvent(350000, [&] {
+        if (std::filesystem::exists(tmp.path() / "PART.VQS")) during = tmp.Read("PART.VQS");
+      });
+      commands::ReceiveSequences(1, "C:\\PART.VQ?");
+      EXPECT_EQ(during, oldThere ? old : Bytes{});
+      std::vector<std::string> told = {c.error};
+      if (*(oldThere ? c.besideOld : c.asTyped)) told.push_back(oldThere ? c.besideOld : c.asTyped);
+      EXPECT_EQ(Shown(), told);
+      Bytes kept = Layout(0xFA, 200, Bytes(esq->oneSequence.begin(), esq->oneSequence.begin() + std::max(c.kept, 0)));
+      std::map<std::string, Bytes> want;
+      if (oldThere) want["PART.VQS"] = old;
+      if (c.kept > 0 || (c.kept == 0 && !oldThere)) want[oldThere ? "PART_01.VQS" : "PART.VQS"] = kept;
+      // Nothing else, no temporary file, is left.
+      EXPECT_EQ(Files(), want);
+      machine::AdvanceClock(12000000);
+    }
+  }
+}
+
+// As a new user tried it: a good 509-byte keep.vqa, Receive All into "keep", Yes to the question,
+// and the synthesizer's answer garbled (every 100th byte) or short of bytes (every 100th left
+// out, so that the pairs still come even). Neither replaces keep.vqa; what came is beside it.
+TEST_F(Sequences, AFailedOrShortReceiveKeepsTheGoodFileAsItWas) {
+  const struct {
+    const char* what;
+    int garbageEvery, dropEvery;
+    std::size_t kept;  // data bytes in the file beside
+    const char* error;
+    const char* where;
+  } cases[] = {
+      {"garbage", 100, 0, 42, "MIDI data error.",
+       "The 42 data bytes that came clean are in KEEP_01.VQA, which is incomplete; KEEP.VQA is unchanged."},
+      {"bytes dropped", 0, 100, 422, "Kept all 422 data bytes; the size message announced 426.",
+       "The 422 data bytes are in KEEP_01.VQA, which may be damaged; KEEP.VQA is unchanged."},
+  };
+  Bytes memory = Pattern(426, 3);  // the sequencer area and 120 bytes
+  const Bytes good = Layout(0xFC, 120, memory);
+  ASSERT_EQ(good.size(), 509u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     errors.clear();
-    tmp.Write("PART.VQS", old);
-    esq->faults = c.faults;
-    // While nothing has come, the old file is there as it was.
-    Bytes during;
-    machine::PostEvent(350000, [&] { during = tmp.Read("PART.VQS"); });
-    commands::ReceiveSequences(1, "C:\\PART.VQ?");
-    EXPECT_EQ(during, old) << c.what;
-    EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.what;
-    Bytes want = c.kept < 0 ? old : Layout(0xFA, 200, Bytes(esq->oneSequence.begin(), esq->oneSequence.begin() + c.kept));
-    Bytes got = tmp.Read("PART.VQS");
-    EXPECT_EQ(got.size(), want.size()) << c.what;
-    EXPECT_EQ(got, want) << c.what;
-    // No temporary file is left beside it.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) files += entry.is_regular_file();
-    EXPECT_EQ(files, 1) << c.what;
+    causes.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove(entry.path());
+    tmp.Write("keep.vqa", good);
+    esq->sequencerMemory = memory;
+    esq->faults = synth::Faults{};
+    esq->faults.garbageEvery = c.garbageEvery;
+    esq->faults.dropEvery = c.dropEvery;
+    std::string question;
+    machine::PostEvent(1000000, [&] { question = Text(2, 2, 39); });
+    host.After(10);
+    host.Type("C:\\keep\r");
+    host.After(2000);
+    host.Type("y");
+    commands::SequenceReceiveCommand(true);
+    EXPECT_EQ(question, "C:\\KEEP.VQA sequence exists! Overwrite?");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{c.error, c.where}));
+    std::map<std::string, Bytes> files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["keep.vqa"], good);
+    Bytes beside = files["KEEP_01.VQA"];
+    ASSERT_EQ(beside.size(), 83 + c.kept);
+    EXPECT_EQ(Bytes(beside.begin(), beside.begin() + 83), Bytes(good.begin(), good.begin() + 83));
+    if (c.garbageEvery) {
+      EXPECT_EQ(beside, Layout(0xFC, 120, Bytes(memory.begin(), memory.begin() + 42)));
+    }
     machine::AdvanceClock(12000000);
   }
 }
 
 // The count of a size message costs no data: a data message that came whole and clean is
 // written whole. Only for the ESQ-1's all-sequences dump does the documentation fix what the
-// count must be (the sequencer area and `count` bytes); there the user is told when it is not.
+// count must be (the sequencer area and `count` bytes); there the user is told when it is not,
+// and such a dump replaces no file (AFailedOrShortReceiveKeepsTheGoodFileAsItWas).
 TEST_F(Sequences, ACleanDumpIsKeptWholeWhateverItsCount) {
   const struct {
     synth::Model model;
@@ -302,6 +405,8 @@ TEST_F(Sequences, ACleanDumpIsKeptWholeWhateverItsCount) {
     (all ? esq->sequencerMemory : esq->oneSequence) = data;
     for (int offset : offsets) {
       errors.clear();
+      causes.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove(entry.path());
       esq->faults.countError = offset;
       uint16_t announced = static_cast<uint16_t>(500 + offset);
       commands::ReceiveSequences(k.number, "C:\\COUNT.VQ?");
@@ -309,8 +414,9 @@ TEST_F(Sequences, ACleanDumpIsKeptWholeWhateverItsCount) {
       EXPECT_EQ(tmp.Read(all ? "COUNT.VQA" : "COUNT.VQS"), Layout(k.kind, announced, data)) << what;
       std::vector<std::string> told;
       if (k.kind == 0xFC && offset != 0)
-        told = {"Kept all 806 data bytes; the size message announced " + std::to_string(306 + announced) + "."};
-      EXPECT_EQ(errors, told) << what;
+        told = {"Kept all 806 data bytes; the size message announced " + std::to_string(306 + announced) + ".",
+                "The 806 data bytes are in COUNT.VQA, which may be damaged."};
+      EXPECT_EQ(Shown(), told) << what;
     }
   }
 }
@@ -322,13 +428,13 @@ TEST_F(Sequences, ADataMessageLongerThanAnyCountKeepsTheOldFile) {
   tmp.Write("LONG.VQS", old);
   esq->oneSequence = Pattern(0xFFFF + 1, 5);
   commands::ReceiveSequences(4, "C:\\LONG.VQ?");
-  EXPECT_EQ(errors, std::vector<std::string>{"MIDI data error."});
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"MIDI data error.", "Nothing was kept; LONG.VQS is unchanged."}));
   EXPECT_EQ(tmp.Read("LONG.VQS"), old);
 }
 
-// The file is in place before any message waits for a key: a hang-up there loses nothing
-// and leaves no temporary file.
-TEST_F(Sequences, AHangUpAtAMessageKeepsTheFile) {
+// The files are in place before any message waits for a key: a hang-up there loses nothing,
+// leaves the old file as it was and no temporary file.
+TEST_F(Sequences, AHangUpAtAMessageKeepsTheFiles) {
   struct Case {
     const char* message;
     synth::Faults faults;
@@ -347,32 +453,36 @@ TEST_F(Sequences, AHangUpAtAMessageKeepsTheFile) {
       {"MIDI data error.", faults(-1, 201, 0), 92},
       {"Kept all 506 data bytes; the size message announced 505.", faults(-1, 0, -1), 506},
   };
+  const Bytes old = Layout(0xFC, 0, Pattern(306, 1));
   polls = 1 << 30;  // no key answers the messages
   esq->sequencerMemory = Pattern(506, 2);
   for (const Case& c : cases) {
-    esq->faults = c.faults;
-    std::string shown;
-    std::function<void()> hangUpAtMessage = [&] {
-      if (machine::WaitingForInput() && Text(1, 2, 27) == " Hit any key to continue...") {
-        shown = Message();
-        host.HangUp();
-      } else {
-        machine::PostEvent(20000, hangUpAtMessage);
-      }
-    };
-    machine::PostEvent(20000, hangUpAtMessage);
-    EXPECT_THROW(commands::ReceiveSequences(0, "C:\\HUNG.VQ?"), machine::HostLost) << c.message;
-    EXPECT_EQ(shown, c.message);
-    Bytes want = Layout(0xFC, static_cast<uint16_t>(200 + c.faults.countError),
-                        Bytes(esq->sequencerMemory.begin(), esq->sequencerMemory.begin() + c.kept));
-    EXPECT_EQ(tmp.Read("HUNG.VQA"), want) << c.message;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
-      names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"HUNG.VQA"}) << c.message;
-    std::filesystem::remove(tmp.path() / "HUNG.VQA");
-    machine::SetHost(&host);  // the terminal back for the next case
-    machine::AdvanceClock(12000000);
+    for (bool oldThere : {false, true}) {
+      SCOPED_TRACE(std::string(c.message) + (oldThere ? ", HUNG.VQA there" : ""));
+      for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove(entry.path());
+      if (oldThere) tmp.Write("HUNG.VQA", old);
+      esq->faults = c.faults;
+      std::string shown;
+      std::function<void()> hangUpAtMessage = [&] {
+        if (machine::WaitingForInput() && !ShownError().empty()) {
+          shown = ShownError();
+          host.HangUp();
+        } else {
+          machine::PostEvent(20000, hangUpAtMessage);
+        }
+      };
+      machine::PostEvent(20000, hangUpAtMessage);
+      EXPECT_THROW(commands::ReceiveSequences(0, "C:\\HUNG.VQ?"), machine::HostLost);
+      EXPECT_EQ(shown, c.message);
+      std::map<std::string, Bytes> files;
+      files[oldThere ? "HUNG_01.VQA" : "HUNG.VQA"] =
+          Layout(0xFC, static_cast<uint16_t>(200 + c.faults.countError),
+                 Bytes(esq->sequencerMemory.begin(), esq->sequencerMemory.begin() + c.kept));
+      if (oldThere) files["HUNG.VQA"] = old;
+      EXPECT_EQ(Files(), files);
+      machine::SetHost(&host);  // the terminal back for the next case
+      machine::AdvanceClock(12000000);
+    }
   }
 }
 
@@ -482,6 +592,7 @@ TEST_F(Sequences, TransmitHearsTheAnswerToItsSizeMessage) {
   tmp.Write("ONE.VQS", Layout(0xFA, 400, one));
   for (const Case& c : cases) {
     errors.clear();
+    causes.clear();
     Init(*esq, synth::Model::kEsq1, 0);
     esq->faults.rejectSequences = c.reject;
     esq->faults.noFreeSequence = c.noFree;
@@ -514,12 +625,57 @@ TEST_F(Sequences, TransmitHearsTheAnswerToItsSizeMessage) {
   }
 }
 
+// A file whose data and count disagree (as a receive that lost bytes keeps beside the old one)
+// is sent only after Yes to a question that says so; the synthesizer then refuses it, as it
+// refuses any such data message. A file whose count holds is sent without a question.
+TEST_F(Sequences, TransmitAsksBeforeSendingAFileWhoseDataAndCountDisagree) {
+  Bytes memory = Pattern(306 + 120, 6);
+  tmp.Write("KEEP.VQA", Layout(0xFC, 120, memory));
+  tmp.Write("KEEP_01.VQA", Layout(0xFC, 120, Bytes(memory.begin(), memory.begin() + 42)));
+  const struct {
+    const char* file;
+    const char* answer;    // typed at the question; nullptr: none is asked
+    const char* question;  // on row 2
+    const char* heard;     // the synthesizer's log line for the data message, nullptr: none came
+  } cases[] = {
+      {"KEEP_01.VQA", "n", "KEEP_01.VQA: 42 data bytes, count says 426. Send anyway?", nullptr},
+      {"KEEP_01.VQA", "\x1b", "KEEP_01.VQA: 42 data bytes, count says 426. Send anyway?", nullptr},
+      {"KEEP_01.VQA", "y", "KEEP_01.VQA: 42 data bytes, count says 426. Send anyway?",
+       "refused all sequences (ESQ-1) data message of 42 bytes, 426 announced"},
+      {"KEEP.VQA", nullptr, nullptr, "all sequences (ESQ-1) data message: 426 bytes into the sequencer memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + (c.answer ? c.answer : "-"));
+    errors.clear();
+    causes.clear();
+    Init(*esq, synth::Model::kEsq1, 0);
+    std::string question;
+    if (c.answer) {
+      machine::PostEvent(5000, [&] {
+        question = Text(2, 2, 78);
+        while (!question.empty() && question.back() == ' ') question.pop_back();
+      });
+      host.After(10);
+      host.Type(c.answer);
+    }
+    commands::TransmitSequences(std::string("C:\\") + c.file);
+    machine::AdvanceClock(500000);
+    EXPECT_EQ(question, c.question ? c.question : "");
+    std::vector<std::string> data;
+    for (const std::string& line : esq->log)
+      if (line.find("data message") != std::string::npos) data.push_back(line);
+    EXPECT_EQ(data, c.heard ? std::vector<std::string>{c.heard} : std::vector<std::string>{});
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+}
+
 TEST_F(Sequences, EscapeOrAbandonStopsATransmit) {
   Bytes memory = Pattern(306 + 30000, 5);
   tmp.Write("BIG.VQA", Layout(0xFC, 30000, memory));
   Bytes before = esq->sequencerMemory;
   for (bool abandon : {false, true}) {
     errors.clear();
+    causes.clear();
     ui::abortRequested = false;
     uint64_t start = machine::Now();
     machine::PostEvent(2000000, [&] {
