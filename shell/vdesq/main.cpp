@@ -62,7 +62,8 @@ constexpr const char* kUsage =
     "Environment:\n"
     "  VDESQ_MIDI    the MIDI cable: auto (default), hw:1,0, /dev/snd/midiC1D0, /dev/midi1,\n"
     "                unix:/tmp/esq.sock, sim (the virtual synthesizer) or none\n"
-    "  VDESQ         the directory of VDESQ.CNF (default: the current directory)\n"
+    "  VDESQ         the directory of VDESQ.CNF; without it, the current directory, else\n"
+    "                $XDG_CONFIG_HOME/voxdesk (~/.config/voxdesk), where one is made\n"
     "Quit with ENTER, then Q. See vdesq(1).\n";
 
 constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}, {"--diff"}, {"--list"}};
