@@ -363,18 +363,23 @@ Error Close(uint16_t handle) {
   if (!file.replacement) return ::close(file.fd) == 0 ? kOk : ErrorFromErrno(errno, true);
   DirectoryChange change;
 
-  if (!file.tempPath.empty()) Forget(file.tempPath);
   Error e = file.failure;
   if (!e && ::fsync(file.fd) != 0) e = FlushError(errno);
   bool placed = false;
-  if (!e && file.tempPath.empty()) e = NameUnnamed(file, placed);
+  if (!e && file.tempPath.empty()) {
+    e = NameUnnamed(file, placed);
+    // Named now, it goes on the way out by a signal until it has taken the old file's place.
+    if (!e && !placed && !file.tempPath.empty()) Remember(file.tempPath);
+  }
   // Once in place the data is on the disk (fsync said so): the close has nothing left to lose.
   if (::close(file.fd) != 0 && !e && !placed) e = FlushError(errno);
-  if (!e && !placed) e = PutInPlace(file);
-  if (e) {
-    if (!file.tempPath.empty()) ::unlink(file.tempPath.c_str());
-    return e;
+  if (!e && !placed) {
+    if (beforeRename) beforeRename();
+    e = PutInPlace(file);
   }
+  if (e && !file.tempPath.empty()) ::unlink(file.tempPath.c_str());
+  if (!file.tempPath.empty()) Forget(file.tempPath);
+  if (e) return e;
   int dir = ::open(DirectoryOf(file.targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);  // make the rename itself durable; a failure here loses nothing

@@ -122,6 +122,10 @@ extern LinkFunction linkUnnamed;
 int DefaultLinkUnnamed(int fd, const char* path);
 // The form of it for kernels that refuse an empty path to the unprivileged.
 int LinkThroughProc(int fd, const char* path);
+// Called by Close between a replacement's data being complete under its temporary name and
+// its rename over the old file (nothing by default); tests stand in a signal there.
+using StepFunction = void (*)();
+extern StepFunction beforeRename;
 
 // True when the process runs with root's rights (file permissions do not stop it).
 bool RunningAsRoot();

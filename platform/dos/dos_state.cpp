@@ -29,6 +29,7 @@ int DefaultLinkUnnamed(int fd, const char* path) {
   return LinkThroughProc(fd, path);
 }
 LinkFunction linkUnnamed = DefaultLinkUnnamed;
+StepFunction beforeRename = nullptr;
 
 bool RunningAsRoot() { return geteuid() == 0; }
 
@@ -125,6 +126,7 @@ void ResetForTests() {
   state = DosState{};
   hostWrite = DefaultHostWrite;
   linkUnnamed = DefaultLinkUnnamed;
+  beforeRename = nullptr;
 }
 
 }  // namespace dos

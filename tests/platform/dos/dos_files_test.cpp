@@ -287,6 +287,37 @@ TEST_F(DosTest, RemovingOpenTemporariesLeavesTheOldFiles) {
   dos::ResetForTests();
 }
 
+// A signal that comes between a replacement's data being complete under its temporary name and
+// its rename over the old file (the way out by a signal removes the temporaries) leaves no
+// hidden copy: the old file stays as it was and nothing stands beside it.
+std::set<std::string> namesAtSignal;
+std::string signalDirectory;
+void SignalBeforeRename() {
+  dos::RemoveOpenTemporaries();
+  namesAtSignal.clear();
+  for (const auto& e : fs::directory_iterator(signalDirectory)) namesAtSignal.insert(e.path().filename().string());
+}
+
+TEST_F(DosTest, ASignalBeforeTheRenameLeavesNoHiddenCopy) {
+  for (Temporaries way : kEveryWay) {
+    SCOPED_TRACE(NameOf(way));
+    dos::ResetForTests();
+    Use(way);
+    tmp.Write("old.esq", "old bank");
+    signalDirectory = tmp.path().string();
+    dos::internal::beforeRename = SignalBeforeRename;
+    namesAtSignal.clear();
+    uint16_t h = 0, done = 0;
+    ASSERT_EQ(dos::CreateReplacement("C:\\OLD.ESQ", 0, h), dos::kOk);
+    ASSERT_EQ(dos::Write(h, "new bank", 8, done), dos::kOk);
+    EXPECT_NE(dos::Close(h), dos::kOk);
+    EXPECT_EQ(namesAtSignal, (std::set<std::string>{"old.esq"}));
+    EXPECT_EQ(Text("old.esq"), "old bank");
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"old.esq"}));
+  }
+  dos::ResetForTests();
+}
+
 namespace {
 
 // What kind of thing stands at a path (without following a link).
