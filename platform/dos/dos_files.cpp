@@ -56,7 +56,7 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Access denied, for the host's reason (an errno, or kNotRegularFile).
+// Access denied, for the host's reason (an errno, kNotRegularFile or kLinkToNothing).
 Error Refused(int reason) {
   state.lastHostError = reason;
   return kAccessDenied;
@@ -79,7 +79,7 @@ Error Replaceable(const std::string& path) {
     if (!Writable(path)) return Refused(EACCES);
     return kOk;
   }
-  if (::lstat(path.c_str(), &st) == 0) return Refused(ENOENT);  // a dangling link
+  if (::lstat(path.c_str(), &st) == 0) return Refused(kLinkToNothing);
   return kOk;
 }
 

@@ -78,7 +78,7 @@ struct KeptDirectory {
 };
 
 struct DosState {
-  // errno of the host's last failure (or kNotRegularFile), for the words of ErrorText
+  // errno of the host's last failure (or kNotRegularFile, kLinkToNothing), for the words of ErrorText
   int lastHostError = 0;
   bool drivesLoaded = false;
   std::string driveRoot[26];  // host directory of each drive ("/" or no trailing "/"), "" unmapped
@@ -104,6 +104,9 @@ extern DosState state;
 inline constexpr uint16_t kFirstHandle = 5;
 // DosState::lastHostError for a file refused because it is a device, FIFO or socket.
 inline constexpr int kNotRegularFile = -1;
+// DosState::lastHostError for a symbolic link that leads to nothing, which a save refuses (it
+// would make a file wherever the link points).
+inline constexpr int kLinkToNothing = -2;
 inline constexpr std::size_t kMaxFiles = 100;
 inline constexpr std::size_t kMaxSearches = 64;
 

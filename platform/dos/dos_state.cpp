@@ -99,6 +99,7 @@ uint32_t GetPackedDateTime() {
 std::string ErrorText(Error error) {
   int host = state.lastHostError;
   if (host == kNotRegularFile && error == kAccessDenied) return "Not a regular file";
+  if (host == kLinkToNothing && error == kAccessDenied) return "The symbolic link leads nowhere";
   if (host > 0) {
     Error mapped = ErrorFromErrno(host, true);
     bool full = host == ENOSPC || host == EDQUOT || host == EIO;

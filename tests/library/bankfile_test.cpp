@@ -315,6 +315,20 @@ TEST_F(BankFileTest, AFileMadeUnderAFreeNameIsWrittenOverOnlyWhenTheUserSaysSo) 
   }
 }
 
+// A save onto a link that leads nowhere is refused for that reason, and the link stays.
+TEST_F(BankFileTest, ASaveOntoALinkToNothingSaysSo) {
+  config::settings.bankPath = "C:\\";
+  std::filesystem::create_symlink(tmp.path() / "gone" / "x.esq", tmp.path() / "LINK.ESQ");
+  library::Bank* bank = Make('A');
+  bank->saved = 0;
+  host.Type("LINK\r");
+  CatchErrors(1);
+  EXPECT_FALSE(library::AskAndSaveBank('A'));
+  EXPECT_EQ(errors, std::vector<std::string>{"Error writing C:\\LINK.ESQ... The symbolic link leads nowhere."});
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.path() / "LINK.ESQ"));
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "gone"));
+}
+
 TEST_F(BankFileTest, OfferSaveAsksTheNameAndGoesOnOnlyWhenSaved) {
   config::settings.bankPath = "C:\\";
   library::Bank* bank = Make('A');

@@ -391,6 +391,7 @@ TEST_F(DosTest, CreatesWriteOnlyRegularFiles) {
     fs::create_symlink(tmp.path() / "gone" / "x", tmp.path() / "dangling");
     uint16_t h = 0;
     EXPECT_EQ(way.create("DANGLING", 0, h), dos::kAccessDenied) << way.what;
+    EXPECT_EQ(dos::ErrorText(dos::kAccessDenied), "The symbolic link leads nowhere") << way.what;
     EXPECT_EQ(KindAt(tmp.path() / "dangling"), "link") << way.what;
     fs::remove(tmp.path() / "dangling");
     // A link to a regular file is written through and stays a link.
