@@ -140,6 +140,14 @@ void Advance(Shown& shown) {
   if (++shown.cursorColumn >= shown.columns) shown.cursorRow = shown.cursorColumn = -1;
 }
 
+// A cell that the erase of the whole window in the border colour already shows: a blank on
+// that background, not underlined.
+bool ErasedAlready(const host::Screen& screen, uint16_t cell) {
+  if (!Blank(cell & 0xFF)) return false;
+  Pen pen = PenOf(cell >> 8, screen.blink, screen.monochrome);
+  return pen.bg == (screen.border & 15) && !pen.underline;
+}
+
 void DrawCell(Shown& shown, const host::Screen& screen, int row, int column, std::string& out) {
   uint16_t cell = screen.cells[row * host::kColumns + column];
   MoveTo(shown, &screen, row, column, out);
@@ -275,6 +283,10 @@ void Render(Shown& shown, const host::Screen& screen, Colours colours, std::stri
     shown.cursorRow = shown.cursorColumn = -1;
   }
   for (int i = 0; i < kScreenCells; ++i) {
+    if (full && ErasedAlready(screen, screen.cells[i])) {
+      shown.cells[i] = screen.cells[i];  // the erase left it so
+      continue;
+    }
     if (full || shown.cells[i] != screen.cells[i]) DrawCell(shown, screen, i / host::kColumns, i % host::kColumns, out);
   }
   PlaceCursor(shown, screen, out);

@@ -233,10 +233,16 @@ void ExpectCellsMatch(Model& m, const host::Screen& s, Colours colours) {
       uint16_t cell = s.cells[r * host::kColumns + c];
       uint8_t ch = cell & 0xFF, attr = cell >> 8;
       Model::Cell& got = m.At(r, c);
-      ASSERT_EQ(got.glyph, std::string(cp437::Glyph(ch))) << r << "," << c;
       termrender::Pen pen = termrender::PenOf(attr, s.blink, s.monochrome);
-      ASSERT_EQ(got.fg, Expected(pen.fg, colours)) << r << "," << c << " attr " << int(attr);
       ASSERT_EQ(got.bg, Expected(pen.bg, colours)) << r << "," << c << " attr " << int(attr);
+      // A blank that is not underlined shows its background alone: the erase may have left it,
+      // as a blank of whatever pen.
+      if ((ch == 0 || ch == ' ' || ch == 0xFF) && !pen.underline) {
+        ASSERT_TRUE(got.glyph == " " || got.glyph == std::string(cp437::Glyph(ch))) << r << "," << c;
+        continue;
+      }
+      ASSERT_EQ(got.glyph, std::string(cp437::Glyph(ch))) << r << "," << c;
+      ASSERT_EQ(got.fg, Expected(pen.fg, colours)) << r << "," << c << " attr " << int(attr);
       ASSERT_EQ(got.blink, pen.blink) << r << "," << c;
     }
   }
@@ -519,6 +525,23 @@ TEST(TermRender, TooSmallShowsANoticeUntilLargeEnough) {
   termrender::Render(f.shown, s, Colours::k16, repaint);
   g.model.Feed(repaint);
   ExpectCellsMatch(g.model, s, Colours::k16);
+}
+
+// A full repaint erases the window in the border colour and writes only what the erase did
+// not give: the blanks on that colour cost nothing, blanks on another background are written.
+TEST(TermRender, FullRepaintLeavesTheEraseItsBlanks) {
+  for (Colours colours : {Colours::k16, Colours::k256, Colours::kDirect}) {
+    Fixture f(80, 25, colours);
+    host::Screen s = MakeScreen(0x1F20);  // bright white on blue, the border blue as well
+    s.border = 1;
+    const char* word = "VOXDESK";
+    for (size_t i = 0; i < std::strlen(word); ++i) s.cells[5 * 80 + 30 + i] = static_cast<uint16_t>(0x1E00 | word[i]);
+    for (int c = 0; c < 10; ++c) s.cells[10 * 80 + c] = 0x3000;  // blanks on cyan, a 0 among them
+    std::string out = f.Show(s);
+    ExpectCellsMatch(f.model, s, colours);
+    EXPECT_LE(out.size(), 120u) << "the erase, the word, the cyan blanks and the cursor";
+    EXPECT_EQ(f.Show(s), "") << "known as they are";
+  }
 }
 
 TEST(TermRender, ResizeRepaintsEverything) {
