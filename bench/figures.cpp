@@ -24,7 +24,7 @@
 // The programs run on pseudo-terminals of 80 x 25 driven from here; what they draw is read as
 // bytes and searched for texts.
 //
-// Usage: vd_bench_figures BIN_DIR [SECONDS | chooser | memory | xlat | transfers | idle | editor]
+// Usage: vd_bench_figures BIN_DIR [SECONDS | chooser | memory | xlat | transfers | terminal | idle | editor]
 // (a group's name: only its figures, "editor" the envelope editor's, "xlat" vdxlat's, "memory"
 // what vdesq holds in 100,000 bank files, VD_BENCH_FILES others; BIN_DIR holds
 // vdesq, vdconfig, vdwindows, vdxlat and esqsim; SECONDS is each idle measurement, 3 by default)
@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +170,13 @@ class Program {
   }
   bool WaitFor(const std::string& text, int timeoutMs = 10000) { return WaitFor(text, 0, timeoutMs); }
 
+  // A new window size: the program gets its SIGWINCH.
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
   void Type(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size()); }
   // Keys with a pause after, as a person types them.
   void Keys(const std::string& bytes, int settleMs = 300) {
@@ -1088,6 +1096,144 @@ void CollectionMemoryRows() {
   }
 }
 
+// The bytes a program sends from a resize back to 80 x 25 (after one to 60 x 20) until it is
+// quiet: the whole screen drawn again.
+double RepaintBytes(Program& p) {
+  p.Resize(60, 20);
+  p.Settle(400);
+  size_t mark = p.Mark();
+  p.Resize(80, 25);
+  p.Settle(600);
+  return static_cast<double>(p.Mark() - mark);
+}
+
+// The 80 x 25 cells that a full repaint of our renderer leaves on a terminal, as lines of
+// "FG,BG,HEX" (256-colour numbers, the character's UTF-8 in hex) for ncurses_move.py --screen.
+// It knows what the renderer writes: SGR with 0, 38;5;N and 48;5;N, cursor positions and steps,
+// CR, LF, the erase of the screen; other sequences are passed over.
+std::string CellsOf(const std::string& bytes) {
+  struct Cell {
+    int fg = 7, bg = 0;
+    std::string text = " ";
+  };
+  std::vector<Cell> cells(80 * 25);
+  int row = 0, column = 0, fg = 7, bg = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+      if (end >= bytes.size()) break;
+      std::string params = bytes.substr(i + 2, end - i - 2);
+      char final = bytes[end];
+      std::vector<int> n;
+      for (size_t at = 0; at <= params.size();) {
+        size_t semi = params.find(';', at);
+        if (semi == std::string::npos) semi = params.size();
+        n.push_back(std::atoi(params.substr(at, semi - at).c_str()));
+        at = semi + 1;
+      }
+      bool privateMode = !params.empty() && (params[0] == '?' || params[0] == '>');
+      if (final == 'm' && !privateMode) {
+        for (size_t k = 0; k < n.size(); ++k) {
+          if (n[k] == 0) fg = 7, bg = 0;
+          else if ((n[k] == 38 || n[k] == 48) && k + 2 < n.size() && n[k + 1] == 5) {
+            (n[k] == 38 ? fg : bg) = n[k + 2];
+            k += 2;
+          }
+        }
+      } else if (final == 'H' && !privateMode) {
+        row = std::max(1, n[0]) - 1;
+        column = n.size() > 1 ? std::max(1, n[1]) - 1 : 0;
+      } else if (final == 'C') {
+        column += std::max(1, n[0]);
+      } else if (final == 'D') {
+        column -= std::max(1, n[0]);
+      } else if (final == 'J' && n[0] == 2) {
+        for (Cell& cell : cells) cell = Cell{7, bg, " "};
+      }
+      i = end + 1;
+      continue;
+    }
+    if (c == 0x1b) {  // another escape: its next byte ends it
+      i += 2;
+      continue;
+    }
+    if (c == '\r') column = 0;
+    if (c == '\n') ++row;
+    if (c < 0x20) {
+      ++i;
+      continue;
+    }
+    size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (row >= 0 && row < 25 && column >= 0 && column < 80) cells[row * 80 + column] = Cell{fg, bg, bytes.substr(i, length)};
+    ++column;
+    i += length;
+  }
+  std::string out;
+  static const char hex[] = "0123456789abcdef";
+  for (int r = 0; r < 25; ++r) {
+    for (int k = 0; k < 80; ++k) {
+      const Cell& cell = cells[r * 80 + k];
+      out += std::to_string(cell.fg) + "," + std::to_string(cell.bg) + ",";
+      for (unsigned char b : cell.text) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+      }
+      out += k == 79 ? '\n' : ' ';
+    }
+  }
+  return out;
+}
+
+// vdesq's bank screen (a bank from VDESQ_MIDI=sim) drawn again after a resize, and a
+// patch-cursor move, against the ncurses program drawing the same screen.
+void TerminalRows() {
+  std::printf("\n== Terminal bytes of vdesq's bank screen (TERM=xterm-256color) ==\n");
+  std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
+  std::string last = LastPatchName();
+  std::string screenFile = workDir + "/bank-screen.txt";
+  Program p;
+  double repaint = -1, moved = -1;
+  if (p.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=sim"}) && p.WaitFor("MIDI Channel:")) {
+    p.Settle(500);
+    p.Keys("b");
+    p.Keys("r");
+    size_t at = p.Mark();
+    p.Type("\r");
+    if (p.WaitFor(last, at, 15000)) {
+      p.Settle(300);
+      p.Keys("\x1b");
+      p.Keys("\x1b");
+      size_t from = p.Mark();
+      repaint = RepaintBytes(p);
+      std::ofstream(screenFile) << CellsOf(p.Output().substr(from));
+      if (getenv("VD_DEBUG")) std::fprintf(stderr, "vdesq repaint: %s\n", p.Output().substr(from).c_str());
+      moved = BytesPerKey(p, "\x1b[B");
+    }
+  }
+  // The same cells drawn by ncurses, and its own bank screen's patch-cursor move.
+  double reference = -1, referenceMove = -1;
+  Program n;
+  if (repaint >= 0 && n.Start({"/usr/bin/env", "python3", std::string(VD_BENCH_DIR) + "/ncurses_move.py", "--screen", screenFile}, {})) {
+    n.Settle(1500);
+    size_t from = n.Mark();
+    reference = RepaintBytes(n);
+    if (getenv("VD_DEBUG")) std::fprintf(stderr, "ncurses repaint: %s\n", n.Output().substr(from).c_str());
+    n.Type("q");
+  }
+  Program m;
+  if (m.Start({"/usr/bin/env", "python3", std::string(VD_BENCH_DIR) + "/ncurses_move.py"}, {}) && m.WaitFor("REEDOR", 5000)) {
+    m.Settle(300);
+    referenceMove = BytesPerKey(m, "j");
+    m.Type("q");
+  }
+  Row("full repaint (a resize back to 80 x 25)", Fmt("%.0f bytes", repaint),
+      Fmt("%.0f bytes, ncurses drawing its cells", reference),
+      "<= ncurses");
+  Row("a patch-cursor move", Fmt("%.1f bytes", moved), Fmt("%.1f bytes from ncurses", referenceMove), "<= ncurses");
+}
+
 void MemoryRows() {
   ChooserMemoryRows();
   CollectionMemoryRows();
@@ -1195,13 +1341,13 @@ struct Section {
   void (*rows)();
 };
 constexpr Section kSections[] = {
-    {"chooser", ChooserRow}, {"memory", MemoryRows},   {"xlat", XlatRows},
-    {"transfers", TransferRows}, {"idle", IdleRow}, {"editor", EditorRows},
+    {"chooser", ChooserRow},     {"memory", MemoryRows}, {"xlat", XlatRows},      {"transfers", TransferRows},
+    {"terminal", TerminalRows}, {"idle", IdleRow},     {"editor", EditorRows},
 };
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS | chooser | memory | xlat | transfers | idle | editor]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s BIN_DIR [SECONDS | chooser | memory | xlat | transfers | terminal | idle | editor]\n", argv[0]);
     return 2;
   }
   char resolved[4096];
