@@ -518,6 +518,21 @@ std::string LastPatchName() {
   return name;
 }
 
+// vdesq started with `env` and a bank received from the synthesizer, back on the bank screen.
+bool OnBankScreen(Program& p, const std::vector<std::string>& env) {
+  if (!p.Start({binDir + "/vdesq"}, env) || !p.WaitFor("MIDI Channel:")) return false;
+  p.Settle(500);
+  p.Keys("b");
+  p.Keys("r");
+  size_t at = p.Mark();
+  p.Type("\r");
+  if (!p.WaitFor(LastPatchName(), at, 15000)) return false;
+  p.Settle(300);
+  p.Keys("\x1b");
+  p.Keys("\x1b");
+  return true;
+}
+
 // The bytes a program sends for each of eight presses of `key`.
 double BytesPerKey(Program& p, const std::string& key) {
   constexpr int kPresses = 8;
@@ -737,16 +752,8 @@ void TransferRows() {
           // The same screen on another terminal type: a bank from the synthesizer again.
           Program t;
           moved = -1;
-          if (t.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=sim", termVar}) && t.WaitFor("MIDI Channel:")) {
-            t.Settle(500);
-            t.Keys("b");
-            t.Keys("r");
-            size_t at = t.Mark();
-            t.Type("\r");
-            if (t.WaitFor(last, at, 15000)) {
-              t.Settle(300);
-              t.Keys("\x1b");
-              t.Keys("\x1b");
+          {
+            if (OnBankScreen(t, {"VDESQ_MIDI=sim", termVar})) {
               moved = BytesPerKey(t, "\x1b[B");
               if (getenv("VD_DEBUG")) {
                 size_t from = t.Mark();
@@ -1191,20 +1198,11 @@ std::string CellsOf(const std::string& bytes) {
 void TerminalRows() {
   std::printf("\n== Terminal bytes of vdesq's bank screen (TERM=xterm-256color) ==\n");
   std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
-  std::string last = LastPatchName();
   std::string screenFile = workDir + "/bank-screen.txt";
   Program p;
   double repaint = -1, moved = -1;
-  if (p.Start({binDir + "/vdesq"}, {"VDESQ_MIDI=sim"}) && p.WaitFor("MIDI Channel:")) {
-    p.Settle(500);
-    p.Keys("b");
-    p.Keys("r");
-    size_t at = p.Mark();
-    p.Type("\r");
-    if (p.WaitFor(last, at, 15000)) {
-      p.Settle(300);
-      p.Keys("\x1b");
-      p.Keys("\x1b");
+  {
+    if (OnBankScreen(p, {"VDESQ_MIDI=sim"})) {
       size_t from = p.Mark();
       repaint = RepaintBytes(p);
       std::ofstream(screenFile) << CellsOf(p.Output().substr(from));

@@ -13,6 +13,29 @@ NAMES = ["BRASS1", "BRASS2", "HORNS ", "TRMPET", "FANFAR", "STRNGS", "VIOLIN", "
          "PIANO1", "EPIANO", "CLAVI ", "HRPSCD", "VIBES ", "ORGAN1", "ORGAN2", "CHURCH", "PERCUS", "REEDOR"]
 
 
+def redraw(scr, draw):
+    """After a resize: the whole screen drawn afresh once the window is large enough."""
+    rows, columns = scr.getmaxyx()
+    scr.clear()
+    if rows >= 25 and columns >= 80:
+        draw()
+    scr.refresh()
+
+
+def serve(scr, draw, key):
+    """Draws the screen, then hands every key but 'q' (the end) and a resize to `key`."""
+    draw()
+    scr.refresh()
+    while True:
+        pressed = scr.getch()
+        if pressed == ord("q"):
+            break
+        if pressed == curses.KEY_RESIZE:
+            redraw(scr, draw)
+        else:
+            key(pressed)
+
+
 def main(scr):
     curses.start_color()
     wide = curses.COLORS >= 256
@@ -33,35 +56,26 @@ def main(scr):
         scr.addstr(3 + at, 2, NAMES[at], high)
         scr.move(1, 0)
 
-    draw()
-    scr.refresh()
     other = False
-    while True:
-        key = scr.getch()
-        if key == ord("q"):
-            break
-        if key == curses.KEY_RESIZE:
-            # A window made smaller and large again: the whole screen drawn afresh.
-            rows, columns = scr.getmaxyx()
-            scr.clear()
-            if rows >= 25 and columns >= 80:
-                draw()
-            scr.refresh()
-            continue
-        if key == ord("s"):
+
+    def key(pressed):
+        nonlocal at, other
+        if pressed == ord("s"):
             # A switch to another full screen and back, as a program opening a view.
             other = not other
             for row in range(25):
                 line = ("%02d " % row + ("ENVELOPE " if other else "BANK ") * 10)[:79]
                 scr.addstr(row, 0, line, text if other else status)
             scr.refresh()
-            continue
+            return
         scr.addstr(3 + at, 2, NAMES[at], text)
         at = (at + 1) % len(NAMES)
         scr.addstr(3 + at, 2, NAMES[at], high)
         scr.addstr(0, 78, str((at + 1) % 10), status)
         scr.move(1, 0)
         scr.refresh()
+
+    serve(scr, draw, key)
 
 
 def screen(scr, path):
@@ -84,18 +98,7 @@ def screen(scr, path):
                     pass  # the last cell: the cursor cannot go past it
         scr.move(1, 0)
 
-    draw()
-    scr.refresh()
-    while True:
-        key = scr.getch()
-        if key == ord("q"):
-            break
-        if key == curses.KEY_RESIZE:
-            rows, columns = scr.getmaxyx()
-            scr.clear()
-            if rows >= 25 and columns >= 80:
-                draw()
-            scr.refresh()
+    serve(scr, draw, lambda pressed: None)
 
 
 if len(sys.argv) > 2 and sys.argv[1] == "--screen":

@@ -33,7 +33,8 @@ tm capture-pane -e -p -t e2e > "$work/colours"
 esc=$(printf '\033')
 sed -n 5p "$work/colours" | grep -q "${esc}\[38;5;231m${esc}\[48;5;19m║ ${esc}\[38;5;227mVoxdesk" \
   || fail "title row colours: $(sed -n 5p "$work/colours" | cat -v)"
-sed -n 25p "$work/colours" | grep -q "${esc}\[38;5;16m${esc}\[48;5;248m F1 Help " \
+# (tmux leaves out the grey blank after Help where nothing but the erased row follows it)
+sed -n 25p "$work/colours" | grep -Eq "${esc}\[38;5;16m${esc}\[48;5;248m F1 Help( |\$)" \
   || fail "key bar colours: $(sed -n 25p "$work/colours" | cat -v)"
 
 # Keys through tmux to BIOS codes.
