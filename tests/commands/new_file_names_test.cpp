@@ -87,6 +87,12 @@ TEST_F(NewFileNames, EveryCommandThatMakesAFileKeepsTheCaseTyped) {
          save("\r");
        },
        {"panels_Esqhits2.esq"}},
+      {"/L: a dump by a Linux path, then Bank Save, ENTER",
+       [&] {
+         commands::LoadStartupBank("internet/panels_Esqhits2.syx");
+         save("\r");
+       },
+       {"panels_Esqhits2.esq"}},
       {"Bank Load a dump through the chooser, then Bank Save, ENTER",
        [&] {
          Make('A');
