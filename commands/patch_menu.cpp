@@ -2,11 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/envelope.h"
 #include "editor/patcheditor.h"
 #include "editor/printing.h"
+#include "config/settings.h"
+#include "formats/esq_sysex.h"
 #include "library/bank_windows.h"
+#include "library/bankfile.h"
 #include "library/banks.h"
 #include "library/transfers.h"
 #include "platform/machine/console.h"
@@ -133,6 +137,16 @@ void PatchTransmit() { library::SendPatch(Current()); }
 void PatchEdit() { editor::EditPatch(Current()); }
 void PatchGraphic() { editor::EditEnvelopes(Current()); }
 void PatchPrint() { editor::PrintPatch(Current()); }
+
+void PatchSave() {
+  ui::ClearTopLines(ui::colours.status);
+  toolbox::Str70 name;
+  bool agreed = ui::AskFileName(name, ui::kPatchToSave);
+  if (name.empty()) return;
+  uint8_t channel = static_cast<uint8_t>((config::settings.midiChannel - 1) & 0x0F);
+  std::vector<uint8_t> dump = formats::BuildFrame(channel, formats::kSingleProgramDump, Current().bytes);
+  library::WriteSavedFile(name.view(), dump, agreed, ui::kPatchToSave.noun);
+}
 
 void OnChosenPatch(std::string_view prompt, void (*command)(), std::string_view missing) {
   if (!Active()) {

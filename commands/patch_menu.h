@@ -26,5 +26,8 @@ void PatchName();
 void PatchPrint();
 void PatchReceive();
 void PatchTransmit();
+// Writes the current patch to a file as one single-program dump (210 bytes, the configured
+// MIDI channel), the name asked for with the extension .SYX in the bank directory.
+void PatchSave();
 
 }  // namespace commands

@@ -153,6 +153,22 @@ formats::BankImage ImageOf(const Bank& bank) {
 
 std::vector<uint8_t> BankFileImage(const Bank& bank) { return formats::BankFormats().front().write(ImageOf(bank), 0); }
 
+bool WriteSavedFile(std::string_view fileName, std::span<const uint8_t> image, bool mayReplace, std::string_view noun) {
+  // The new file takes the old one's place only when every byte of it was written. A name that
+  // was free gets a new file that replaces nothing: one another program made there since is
+  // written over only when the user says so.
+  toolbox::DosResult failed = mayReplace ? toolbox::WriteWholeFile(fileName, image) : toolbox::WriteNewFile(fileName, image);
+  if (failed == toolbox::ResultOf(dos::kFileExists) && !mayReplace) {
+    if (!ui::AskOverwrite(fileName, noun)) return false;
+    failed = toolbox::WriteWholeFile(fileName, image);
+  }
+  if (failed) {
+    ui::ShowFileError("Error writing ", fileName, "...", toolbox::ReasonText(failed));
+    return false;
+  }
+  return true;
+}
+
 bool SaveBankFile(BankLetter letter, bool mayReplace) {
   Bank* bank = BankAt(letter);
   if (!bank) return false;
@@ -163,21 +179,8 @@ bool SaveBankFile(BankLetter letter, bool mayReplace) {
   uint8_t channel = static_cast<uint8_t>((config::settings.midiChannel - 1) & 0x0F);
   std::vector<uint8_t> image = format ? format->write(ImageOf(*bank), channel) : BankFileImage(*bank);
 
-  // The new file takes the old one's place only when every byte of it was written. A name that
-  // was free gets a new file that replaces nothing: one another program made there since is
-  // written over only when the user says so.
-  toolbox::DosResult failed = mayReplace ? toolbox::WriteWholeFile(bank->fileName.view(), image)
-                                         : toolbox::WriteNewFile(bank->fileName.view(), image);
-  if (failed == toolbox::ResultOf(dos::kFileExists) && !mayReplace) {
-    if (!ui::AskOverwrite(bank->fileName.view(), ui::kBankToSave.noun)) {
-      bank->saved = 0;
-      return false;
-    }
-    failed = toolbox::WriteWholeFile(bank->fileName.view(), image);
-  }
-  if (failed) {
+  if (!WriteSavedFile(bank->fileName.view(), image, mayReplace, ui::kBankToSave.noun)) {
     bank->saved = 0;
-    ui::ShowFileError("Error writing ", bank->fileName, "...", toolbox::ReasonText(failed));
     return false;
   }
   bank->saved = 1;

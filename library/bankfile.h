@@ -1,6 +1,7 @@
 #pragma once
 // Loading a bank from its bank file and saving it back.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ std::vector<uint8_t> BankFileImage(const Bank& bank);
 // now is written over only when the user says so to the overwrite question; no leaves it as it
 // is and the bank unsaved.
 bool SaveBankFile(BankLetter letter, bool mayReplace = true);
+// Writes a file the user named for saving, as SaveBankFile does (`noun` for the overwrite
+// question: "bank", "patch"); true when it is in place, else the failure was shown.
+bool WriteSavedFile(std::string_view fileName, std::span<const uint8_t> image, bool mayReplace, std::string_view noun);
 // Asks for the file name as Bank Save does, starting from the bank's own, and saves; true only
 // when the bank was saved. Bank Save, and the save a closing bank is offered (OfferSave).
 bool AskAndSaveBank(BankLetter letter);

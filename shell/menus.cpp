@@ -102,6 +102,8 @@ constexpr ui::MenuItem kPatchRows[] = {
     {"Print", "[Patch] Print patch", [] { commands::OnChosenPatch(" Select patch to print...", commands::PatchPrint); }},
     {"Receive", "[Patch] Receive a patch",
      [] { commands::OnChosenPatch(" Select destination patch...", commands::PatchReceive, "Bank does not exist."); }},
+    {"Save", "[Patch] Save patch as a single-program .syx file",
+     [] { commands::OnChosenPatch(" Select patch to save...", commands::PatchSave); }},
     {"Transmit", "[Patch] Transmit patch", [] { commands::OnChosenPatch(" Select patch to transmit...", commands::PatchTransmit); }}};
 
 constexpr ui::MenuItem kSequenceReceiveRows[] = {

@@ -23,6 +23,7 @@ struct FileNameKind {
 };
 
 inline constexpr FileNameKind kBankToSave{"bank", "save", "ESQ", &config::Settings::bankPath, true, true};
+inline constexpr FileNameKind kPatchToSave{"patch", "save", "SYX", &config::Settings::bankPath, true, false};
 inline constexpr FileNameKind kBankToLoad{"bank", "load", "ESQ", &config::Settings::bankPath, false, true};
 inline constexpr FileNameKind kMacroToExecute{"macro", "execute", "VDM", &config::Settings::macroPath, false, false};
 inline constexpr FileNameKind kMacroToRecord{"macro", "record", "VDM", &config::Settings::macroPath, true, false};

@@ -1,7 +1,13 @@
 // Sorting, copying, destroying, editing and loading banks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "commands/bank_menu.h"
+#include "commands/patch_menu.h"
+#include "config/settings.h"
+#include "formats/esq_sysex.h"
 #include "library/bank_windows.h"
 #include "library/bankfile.h"
 #include "platform/dos/dos.h"
@@ -197,6 +203,53 @@ TEST_F(BankCommandsTest, LoadAsksAndSaysWhenTheFileIsMissing) {
   CatchError();
   commands::BankLoad();
   EXPECT_EQ(errors, std::vector<std::string>{"C:\\GONE.ESQ file does not exist."});
+}
+
+// Patch Save writes one program as the synthesizer's single-program dump: for a real dump's
+// program on its channel, the very bytes of that dump, which Bank Load reads back as patch 1
+// (vdxlat and the other librarians read such files: the real one is what they wrote).
+TEST_F(BankCommandsTest, PatchSaveWritesOneProgramDumpThatLoadsBack) {
+  auto real = testsupport::RealDataDir();
+  if (!real) GTEST_SKIP() << "no real dumps beside the source tree (../shared/realdata)";
+  std::vector<uint8_t> dump = testsupport::ReadBytes(*real / "adamtao_BASIC.syx");
+  formats::FrameParts frame;
+  ASSERT_TRUE(formats::ReadFrame(dump, frame).ok());
+  ASSERT_EQ(frame.data.size(), formats::patchSize);
+  library::Bank* a = Make('A');
+  std::memcpy(a->patches[4].bytes, frame.data.data(), formats::patchSize);
+  a->currentPatch = 5;
+  library::banks.activeBank = 'A';
+  config::settings.bankPath = "C:\\";
+  config::settings.midiChannel = static_cast<uint16_t>(frame.channel + 1);
+  host.Type("basic");
+  host.Key(kEnter);
+  commands::PatchSave();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());
+  ASSERT_EQ(names.size(), 1u);
+  std::string upper = names[0];
+  for (char& c : upper) c = static_cast<char>(toolbox::UpperChar(static_cast<uint8_t>(c)));
+  EXPECT_EQ(upper, "BASIC.SYX");
+  std::vector<uint8_t> written = testsupport::ReadBytes(tmp.path() / names[0]);
+  EXPECT_EQ(written.size(), 210u);
+  EXPECT_EQ(written, dump);
+  EXPECT_EQ(a->saved, 1) << "saving a patch is no change to its bank";
+
+  library::Bank* b = Make('B');
+  ASSERT_TRUE(library::LoadBankFile('B', "C:\\BASIC.SYX"));
+  EXPECT_EQ(b->patches[0], a->patches[4]);
+
+  // On another channel only the channel byte differs; the file there is written over when the
+  // user says so.
+  config::settings.midiChannel = 16;
+  host.Type("basic");
+  host.Key(kEnter);
+  host.Type("y");
+  commands::PatchSave();
+  written = testsupport::ReadBytes(tmp.path() / names[0]);
+  dump[formats::kFrameChannelOffset] = 0x0F;
+  EXPECT_EQ(written, dump);
+  EXPECT_EQ(host.Pending(), 0u);
 }
 
 TEST_F(BankCommandsTest, StartupBankGoesToAOrTheFirstFreeLetter) {
