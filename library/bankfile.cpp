@@ -17,6 +17,7 @@
 #include "toolbox/textutil.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "ui/menubar.h"
 #include "ui/prompts.h"
 
 namespace library {
@@ -197,10 +198,17 @@ bool AskAndSaveBank(BankLetter letter) {
   ui::ClearTopLines(ui::colours.status);
   toolbox::Str70 name = bank->fileName;
   bool agreed = ui::AskFileName(name, ui::kBankToSave);
-  if (name.empty()) return false;
+  if (name.empty()) {
+    ui::SetMenuNotice("Nothing was saved.");
+    return false;
+  }
   toolbox::Str70 previous = bank->fileName;
   bank->fileName = name;
-  if (SaveBankFile(letter, agreed)) return true;
+  if (SaveBankFile(letter, agreed)) {
+    // Where it went, as one would type it.
+    ui::SetMenuNotice("Saved " + toolbox::HostPath(bank->fileName.view()) + ".");
+    return true;
+  }
   // Nothing was stored under the new name: the bank keeps the file it came from.
   bank->fileName = previous;
   ShowBank(letter);

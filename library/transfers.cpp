@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
@@ -14,6 +15,7 @@
 #include "toolbox/screen.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
+#include "ui/menubar.h"
 
 namespace library {
 
@@ -209,17 +211,124 @@ void ReceiveBank(BankLetter letter) {
   console::Window(1, 1, 79, 25);
 }
 
-void TransmitBank(BankLetter letter) {
-  Bank* bank = BankAt(letter);
-  if (!bank) return;
+SendEnd SendAllPrograms(const formats::Patch* patches, const std::function<void(int)>& sent, midi::MidiStopCheck stop) {
   formats::Patch copy[kPatchesPerBank];
-  std::memcpy(copy, bank->patches, sizeof copy);
-  midi::MidiPrepare();
+  std::memcpy(copy, patches, sizeof copy);
+  // It takes programs only while it shows a program page: the programs key first, as before a
+  // receive.
+  midi::SendKeyCodes(midi::KeyCodeUse::kPrograms);
   midi::SendSysexHeader();
   midi::MidiSend(formats::kAllProgramsDump);
-  for (const formats::Patch& patch : copy) midi::MidiSendNybbles(patch.bytes, formats::patchSize);
+  bool stopped = false;
+  for (int p = 0; p < kPatchesPerBank && !stopped && !midi::MidiTimedOut(); ++p) {
+    for (std::size_t i = 0; i < formats::patchSize && !midi::MidiTimedOut(); ++i) {
+      if (stop && stop()) {
+        stopped = true;
+        break;
+      }
+      midi::MidiSendNybbles(&copy[p].bytes[i], 1);
+    }
+    if (!stopped && !midi::MidiTimedOut() && sent) sent(p + 1);
+  }
+  // Stopped, the message is closed at once: the synthesizer drops a dump cut short whole.
   midi::MidiSend(formats::kSysexEnd);
+  // A failure may have been reported on the way already (the header's report).
+  if (midi::midiError != midi::MidiError::kNone) return SendEnd::kFailed;
+  return stopped ? SendEnd::kStopped : SendEnd::kSent;
+}
+
+std::string ProgramsMatchText(const formats::Patch* sent, const formats::Patch* back) {
+  std::vector<int> differ;
+  for (int p = 0; p < kPatchesPerBank; ++p)
+    if (std::memcmp(sent[p].bytes, back[p].bytes, formats::patchSize) != 0) differ.push_back(p + 1);
+  if (differ.empty()) return "All 40 programs match.";
+  if (differ.size() == kPatchesPerBank) return "None of the 40 programs match: the synthesizer did not take the bank.";
+  constexpr std::size_t kMostNamed = 8;
+  std::string text = differ.size() == 1 ? "Program " : "Programs ";
+  for (std::size_t i = 0; i < differ.size() && i < kMostNamed; ++i) {
+    if (i > 0) text += i + 1 == differ.size() ? " and " : ", ";
+    text += std::to_string(differ[i]);
+  }
+  if (differ.size() > kMostNamed) text += " and " + std::to_string(differ.size() - kMostNamed) + " more";
+  return text + (differ.size() == 1 ? " differs" : " differ") + " from what was sent.";
+}
+
+namespace {
+
+// The highlight on patch `p` of the bank's window as it goes out (or comes back).
+void Walk(BankLetter letter, int p) {
+  DrawPatchName(letter, static_cast<uint8_t>(p), ui::colours.bankText);
+  if (p < kPatchesPerBank) DrawPatchName(letter, static_cast<uint8_t>(p + 1), ui::colours.highlight);
+}
+
+void HighlightCurrent(BankLetter letter, int walked) {
+  Bank* bank = BankAt(letter);
+  if (walked < kPatchesPerBank) DrawPatchName(letter, static_cast<uint8_t>(walked + 1), ui::colours.bankText);
+  DrawPatchName(letter, bank->currentPatch, ui::colours.highlight);
+}
+
+// Reads the programs back and tells whether they are the ones sent.
+void CheckBank(BankLetter letter, const formats::Patch* sent) {
+  toolbox::Str80 text = " Reading bank [";
+  text += letter;
+  text += "] back from the synthesizer. Hit [ESC] to abort...";
+  ui::ClearAndWrite(text);
+  ShowWaiting(kWaitingColumn);
+  midi::MidiPrepare();
+  formats::Patch back[kPatchesPerBank];
+  DrawPatchName(letter, BankAt(letter)->currentPatch, ui::colours.bankText);
+  int walked = 0;
+  DrawPatchName(letter, 1, ui::colours.highlight);
+  ProgramsRead read = ReadAllPrograms(back, [letter, &walked](int arrived) {
+    walked = arrived;
+    Walk(letter, arrived);
+  });
+  HighlightCurrent(letter, walked);
+  if (read.aborted) {
+    ui::ShowError("Check aborted: the bank was sent, not checked.");
+  } else if (read.dataError || read.shortened) {
+    ui::ShowErrorWithCause("MIDI data error: the bank was sent, not checked.", midi::MidiDataErrorCause(read.otherChannel));
+  } else if (read.received == kPatchesPerBank) {
+    std::string result = ProgramsMatchText(sent, back);
+    if (result.starts_with("All"))
+      ui::SetMenuNotice(result);
+    else
+      ui::ShowError(result);
+  }
   midi::MidiTimeoutReport();
+}
+
+}  // namespace
+
+bool TransmitBank(BankLetter letter) {
+  Bank* bank = BankAt(letter);
+  if (!bank) return false;
+  formats::Patch copy[kPatchesPerBank];
+  std::memcpy(copy, bank->patches, sizeof copy);
+  toolbox::Str80 text = " Transmitting bank [";
+  text += letter;
+  text += "]. Hit [ESC] to abort...";
+  ui::ClearAndWrite(text);
+  midi::MidiPrepare();
+  ClearEscape();
+  // The highlight walks down the window as the programs go out.
+  int walked = 0;
+  DrawPatchName(letter, bank->currentPatch, ui::colours.bankText);
+  DrawPatchName(letter, 1, ui::colours.highlight);
+  SendEnd end = SendAllPrograms(copy, [letter, &walked](int sent) {
+    walked = sent;
+    Walk(letter, sent);
+  }, EscapeTyped);
+  HighlightCurrent(letter, walked);
+  if (end == SendEnd::kStopped) ui::ShowError(midi::kMidiSendAbortedText);
+  midi::MidiTimeoutReport();
+  if (end != SendEnd::kSent) return false;
+  // Sent: said so, and the bank may be read back to see that the synthesizer took it.
+  toolbox::Str80 question = "Bank [";
+  question += letter;
+  question += "] sent: 40 programs. Read them back to check?";
+  if (ui::AskYesNo(question) == 'Y') CheckBank(letter, copy);
+  return true;
 }
 
 }  // namespace library

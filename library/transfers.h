@@ -6,9 +6,11 @@
 // A patch given to a transfer is copied first, so the caller's patch may change meanwhile.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "formats/patch.h"
 #include "library/banks.h"
+#include "midi/midi.h"
 
 namespace library {
 
@@ -47,8 +49,20 @@ struct ProgramsRead {
 // Requests the 40 internal programs and stores each patch into `patches` (40 of them) as its
 // last byte arrives, telling `arrived` its number (1 to 40); ESC stops it. No screen work.
 ProgramsRead ReadAllPrograms(formats::Patch* patches, const std::function<void(int)>& arrived);
-// The bank's 40 patches into the synthesizer's internal programs; the bank is not changed.
-void TransmitBank(BankLetter letter);
+// The 40 patches into the synthesizer's internal programs: the programs key first (it takes a
+// bank only while it shows a program page), then the all-programs dump, telling `sent` each
+// program's number (1 to 40) as it has gone. `stop` is asked before every byte: true ends the
+// dump at once (kStopped), closed with its F7 so that the synthesizer drops it whole. kSent when all of it
+// went; after a time-out or a lost cable the report is the caller's (unless the header's report
+// showed it on the way). No screen work.
+enum class SendEnd : uint8_t { kSent, kStopped, kFailed };
+SendEnd SendAllPrograms(const formats::Patch* patches, const std::function<void(int)>& sent, midi::MidiStopCheck stop);
+// "All 40 programs match." or which programs differ between what was sent and what came back.
+std::string ProgramsMatchText(const formats::Patch* sent, const formats::Patch* back);
+// Bank Transmit: the bank's 40 patches sent (SendAllPrograms), the highlight walking down its
+// window; ESC stops it ("Transmit aborted."). Sent whole, it says so and offers to read the
+// bank back and compare it program by program. The bank is not changed. True when sent.
+bool TransmitBank(BankLetter letter);
 
 // For transfers that the user may stop: a key waiting is read (others are dropped); true once
 // ESC or an abort came since the last ClearEscape.

@@ -8,6 +8,7 @@
 #include "toolbox/textfmt.h"
 #include "ui/colours.h"
 #include "ui/macros.h"
+#include "ui/menubar.h"
 
 namespace ui {
 
@@ -224,6 +225,7 @@ void DrawBankIndicator() {
 
 void DrawStatusLines() {
   static constexpr std::string_view kHint = " Hit [ENTER] for menu, [?] for help ";
+  SetMenuNotice({});  // what a command did is old news at the idle screen
   toolbox::FillBox(5, 2, 75, 1, kFill, colours.status);
   toolbox::PutString(static_cast<uint8_t>(5 + (75 - kHint.size()) / 2), 2, kHint, colours.status);
   if (macroState.recording && macroState.level == 1) {

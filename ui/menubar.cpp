@@ -1,5 +1,6 @@
 #include "ui/menubar.h"
 
+#include <string>
 #include <algorithm>
 
 #include "toolbox/screen.h"
@@ -57,7 +58,12 @@ struct Bar {
   }
 };
 
+// What the next menu bar says in its help line, once.
+std::string menuNotice;
+
 }  // namespace
+
+void SetMenuNotice(std::string_view text) { menuNotice = text; }
 
 MenuLook ProgramMenuLook(uint8_t width) {
   MenuLook look;
@@ -97,7 +103,10 @@ uint8_t MenuBar(uint16_t& selection, MenuRows items, const MenuLook& look) {
       bar.Mark(current, highlightColour);
     }
     if (look.helpLine) {
-      std::string_view help = items[current - 1].help.substr(0, std::min<std::size_t>(width, kMenuTextLength));
+      std::string notice = std::move(menuNotice);
+      menuNotice.clear();
+      std::string_view help = notice.empty() ? items[current - 1].help.substr(0, std::min<std::size_t>(width, kMenuTextLength))
+                                             : std::string_view(notice).substr(0, width);
       toolbox::PutString(column, static_cast<uint8_t>(row + 1), help, helpColour);
       if (help.size() < width)
         toolbox::FillBox(static_cast<uint8_t>(column + help.size()), static_cast<uint8_t>(row + 1),
@@ -165,6 +174,7 @@ uint8_t AskYesNo(std::string_view question) {
   std::string_view q = std::string_view(fitted).substr(0, kMenuTextLength);
   const MenuItem rows[] = {{"Yes", q}, {"No", q}};
   uint16_t selection = 1;
+  menuNotice.clear();  // a question is never hidden
   return MenuBar(selection, rows);
 }
 

@@ -33,6 +33,10 @@ uint8_t MenuBar(uint16_t& selection, MenuRows rows, const MenuLook& look);
 // The same in the program's look.
 uint8_t MenuBar(uint16_t& selection, MenuRows rows);
 
+// What a command just did ("Saved /home/alice/esq/MYBANK.ESQ."), shown once in the help line
+// of the next menu bar instead of the item's help, until the next key (the idle status lines
+// and a question drop it).
+void SetMenuNotice(std::string_view text);
 // 'Y', 'N' or 0, the question as the help line.
 uint8_t AskYesNo(std::string_view question);
 

@@ -15,6 +15,7 @@
 #include "tests/library/bank_fixture.h"
 #include "tests/support/testsupport.h"
 #include "toolbox/textutil.h"
+#include "ui/menubar.h"
 
 namespace banktest {
 namespace {
@@ -188,6 +189,39 @@ TEST_F(BankCommandsTest, ARenameInBankEditShowsInTheBankWindowAtOnce) {
   commands::BankEdit();
   EXPECT_EQ(name, "ZZZZ  ");
   EXPECT_EQ(page, " Information on bank [A]: ") << "the Edit window stays in front";
+}
+
+// Bank Save says in the next menu's help line where the bank went, or that nothing was saved;
+// the line after it is the menu's own help again.
+TEST_F(BankCommandsTest, BankSaveSaysWhereTheBankWentOrThatNothingWasSaved) {
+  config::settings.bankPath = "C:\\";
+  Make('A');
+  const ui::MenuItem rows[] = {{"Load", "[Bank] Load bank from disk"}, {"Save", "[Bank] Save bank to disk"}};
+  struct Case {
+    const char* typed;
+    std::string row2;
+  } cases[] = {
+      {"\r", "Nothing was saved."},
+      {"mine\r", "Saved " + (tmp.path() / "mine.esq").string() + "."},
+  };
+  for (const Case& c : cases) {
+    host.Type(c.typed);
+    commands::BankSave();
+    std::string first, second;
+    machine::PostEvent(5000, [&] {
+      first = Text(2, 2, 78);
+      host.Extended(kRight);
+      machine::PostEvent(5000, [&] {
+        second = Text(2, 2, 78);
+        host.Key(kEsc);
+      });
+    });
+    uint16_t selection = 1;
+    ui::MenuBar(selection, rows);
+    EXPECT_EQ(first.substr(0, c.row2.size()), c.row2) << c.typed;
+    EXPECT_EQ(second.rfind("[Bank] Save bank to disk", 0), 0u) << second;
+  }
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() / "mine.esq"));
 }
 
 TEST_F(BankCommandsTest, LoadAsksAndSaysWhenTheFileIsMissing) {

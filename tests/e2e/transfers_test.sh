@@ -3,7 +3,8 @@
 # parts that run side by side:
 #   receive   a bank from the synthesizer into A; quitting asks about it, N quits without
 #             saving, and the closing banner is left behind;
-#   transmit  a bank loaded from a file sent to the synthesizer without a time-out;
+#   transmit  a bank loaded from a file sent to the synthesizer without a time-out, read back and
+#             found equal;
 #   hangup    the same bank sent to esqsim over its socket, which closes the connection after
 #             3000 bytes: the transmit stops and says "Connection to the synthesizer lost.".
 # Usage: transfers_test.sh PROGRAM PART [ESQSIM]. Exits 77 (skipped) without tmux.
@@ -73,10 +74,12 @@ elif [ "$part" = hangup ]; then
   keys q
 else
   wait_for "P00040" || fail "the bank from the file"
-  # Transmit the active bank: its 8166 bytes take 2.6 s on the wire.
+  # Transmit the active bank: its 8166 bytes take 2.6 s on the wire; then it is read back.
   keys b t
-  sleep 4
-  tm capture-pane -p -t e2e > "$work/screen"
+  wait_for "Transmitting bank \[A\]" || fail "the transmit's message"
+  wait_for "Bank \[A\] sent: 40 programs. Read them back to check?" || fail "the end of the transmit"
+  keys y
+  wait_for "All 40 programs match." || fail "the check after the transmit"
   grep -q "Receive  Save  Transmit" "$work/screen" || fail "back in the bank menu after the transmit"
   grep -q "MIDI Timeout" "$work/screen" && fail "the transmit reported a time-out"
   keys Escape Escape

@@ -60,6 +60,19 @@ class MidiBankTest : public BankTest {
     });
   }
 
+  // Types `keys` once a question whose text ends in `question` stands in the help line.
+  void AnswerWhenAsked(std::string question, std::string keys) {
+    machine::PostEvent(20000, [this, question, keys] {
+      std::string row = Text(1, 2, 79);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      if (machine::WaitingForInput() && host.Pending() == 0 && row.ends_with(question)) {
+        host.Type(keys);
+        return;
+      }
+      if (++polls <= 20000) AnswerWhenAsked(question, keys);
+    });
+  }
+
   std::vector<std::string> errors;
   std::vector<std::string> causes;
   int polls = 0;

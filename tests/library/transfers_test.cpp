@@ -17,6 +17,7 @@
 #include "synth/sim_transport.h"
 #include "tests/library/midi_fixture.h"
 #include "tests/midi/recording_cable.h"
+#include "ui/menubar.h"
 
 namespace banktest {
 namespace {
@@ -435,10 +436,13 @@ TEST_F(TransferTest, TransmitBankSendsTheFortyPatchesAsOneDump) {
   library::Bank* b = Make('A');
   for (int p = 0; p < 40; ++p) b->patches[p] = Numbered(static_cast<uint8_t>(p));
   b->saved = 1;
-  library::TransmitBank('A');
+  AnswerWhenAsked("Read them back to check?", "n");  // no check this time
+  EXPECT_TRUE(library::TransmitBank('A'));
   Drain();
   Bytes bank = BankBytes(b);
-  Bytes expected = {0xF0, 0x0F, 0x02, kChannel, 0x02};
+  // The programs key first: the synthesizer takes a bank only on a program page.
+  Bytes expected = KeyMessage(38);
+  expected.insert(expected.end(), {0xF0, 0x0F, 0x02, kChannel, 0x02});
   for (uint8_t v : bank) {
     expected.push_back(v & 0x0F);
     expected.push_back(v >> 4);
@@ -471,11 +475,111 @@ TEST_F(TransferTest, ATransmitWhoseCableIsPulledStopsAtOnceAndSaysSo) {
 
     synth.faults.hangUpAfter = -1;
     errors.clear();
+    AnswerWhenAsked("Read them back to check?", "n");
     library::TransmitBank('A');
     Drain();
     EXPECT_TRUE(errors.empty()) << takes;
     EXPECT_EQ(Programs(synth), BankBytes(b)) << takes;
   }
+}
+
+// Bank Transmit reads the bank back when asked and says whether the synthesizer took it: over
+// its set-ups and faults, what it ends with and what its programs hold.
+TEST_F(TransferTest, ATransmittedBankIsReadBackAndComparedProgramByProgram) {
+  library::Bank* b = Make('A');
+  for (int p = 0; p < 40; ++p) b->patches[p] = Numbered(static_cast<uint8_t>(p));
+  struct Case {
+    const char* variant;  // vdesq is set to channel 3
+    uint8_t model;        // the configured synthesizer
+    bool taken;           // the synthesizer's programs are the bank's afterwards
+    std::string error, cause, notice;
+  } cases[] = {
+      {"esq1,channel=3", 0, true, "", "", "All 40 programs match."},
+      // Another page shown: the programs key brings a program page first.
+      {"esq1,channel=3,page=other", 0, true, "", "", "All 40 programs match."},
+      {"sq80,channel=3,page=other", 2, true, "", "", "All 40 programs match."},
+      // An ESQ-M set up as an ESQ-1 never hears the ESQ-1's programs key.
+      {"esqm,channel=3,page=other", 0, false, "None of the 40 programs match: the synthesizer did not take the bank.",
+       "", ""},
+      {"esq1,channel=3,garbage-every=100", 0, true, "MIDI data error: the bank was sent, not checked.",
+       "Answers arrive damaged (the cable?): vdesq --probe.", ""},
+      {"esq1,channel=3,sysex=off", 0, false, "MIDI Timeout.", "It hears, but its SysEx seems off: vdesq --probe.", ""},
+  };
+  for (const Case& c : cases) {
+    synth::Setup setup;
+    std::string problem;
+    ASSERT_TRUE(synth::ParseSimVariant(c.variant, setup, problem)) << problem;
+    auto sim = std::make_unique<synth::SimTransport>(setup, 0);
+    synth::VirtualEsq& synth = sim->esq();
+    PlugCable(std::move(sim));
+    midi::MidiSetShowCause(ui::ShowErrorWithCause);
+    config::settings.synthModel = c.model;
+    errors.clear();
+    causes.clear();
+    std::string notice;
+    AnswerWhenAsked("Read them back to check?", "y");
+    // The help line of the menu that follows.
+    const ui::MenuItem rows[] = {{"Transmit", "[Bank] Transmit bank to synthesizer"}};
+    EXPECT_TRUE(library::TransmitBank('A')) << c.variant;
+    machine::PostEvent(5000, [&] {
+      notice = Text(2, 2, 60);
+      while (!notice.empty() && notice.back() == ' ') notice.pop_back();
+      host.Key(kEsc);
+    });
+    uint16_t selection = 1;
+    ui::MenuBar(selection, rows);
+    EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error}) << c.variant;
+    EXPECT_EQ(causes, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.cause}) << c.variant;
+    EXPECT_EQ(notice, c.notice.empty() ? "[Bank] Transmit bank to synthesizer" : c.notice) << c.variant;
+    EXPECT_EQ(Programs(synth) == BankBytes(b), c.taken) << c.variant;
+    config::settings.synthModel = 0;
+    machine::AdvanceClock(3000000);
+  }
+}
+
+// ESC is taken between the bytes of a bank transmit: the dump is closed at once, so the
+// synthesizer drops it whole and keeps its programs; the window's highlight is back in place.
+TEST_F(TransferTest, EscapeEndsABankTransmitBetweenBytesAndClosesTheDump) {
+  library::Bank* b = Make('A');
+  for (int p = 0; p < 40; ++p) b->patches[p] = Numbered(static_cast<uint8_t>(p));
+  Bytes before = Programs();
+  host.After(1000);
+  host.Key(kEsc);
+  uint64_t start = machine::Now();
+  EXPECT_FALSE(library::TransmitBank('A'));
+  uint64_t took = machine::Now() - start;
+  Drain();
+  EXPECT_EQ(errors, std::vector<std::string>{"Transmit aborted."});
+  EXPECT_LT(took, 1500000u) << "not the whole bank's 2.6 s";
+  Bytes sent = WireBytes();
+  ASSERT_GT(sent.size(), 1000u);
+  EXPECT_LT(sent.size(), 8166u);
+  EXPECT_EQ(sent.back(), 0xF7) << "the dump is closed";
+  EXPECT_EQ(Programs(), before) << "a dump cut short is dropped whole";
+  EXPECT_EQ(HighlightedPatches('A'), std::vector<int>{b->currentPatch});
+}
+
+TEST(ProgramsMatchText, SaysWhichProgramsDiffer) {
+  formats::Patch sent[40], back[40];
+  for (int p = 0; p < 40; ++p) sent[p].bytes[10] = back[p].bytes[10] = static_cast<uint8_t>(p);
+  struct Case {
+    std::vector<int> changed;
+    const char* text;
+  } cases[] = {
+      {{}, "All 40 programs match."},
+      {{7}, "Program 7 differs from what was sent."},
+      {{3, 40}, "Programs 3 and 40 differ from what was sent."},
+      {{1, 2, 3}, "Programs 1, 2 and 3 differ from what was sent."},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "Programs 1, 2, 3, 4, 5, 6, 7, 8 and 2 more differ from what was sent."},
+  };
+  for (const Case& c : cases) {
+    formats::Patch changed[40];
+    std::copy(back, back + 40, changed);
+    for (int p : c.changed) changed[p - 1].bytes[101] ^= 1;
+    EXPECT_EQ(library::ProgramsMatchText(sent, changed), c.text);
+  }
+  for (formats::Patch& p : back) p.bytes[0] = 'X';
+  EXPECT_EQ(library::ProgramsMatchText(sent, back), "None of the 40 programs match: the synthesizer did not take the bank.");
 }
 
 // A cable whose far end takes the first `takes` bytes and then stops reading: the rest stays
@@ -497,7 +601,8 @@ class StalledCable : public midi_transport::Transport {
 TEST_F(TransferTest, ATransmitToAPeerThatStopsReadingEndsWithTheTimeOutOrAtEscape) {
   library::Bank* b = Make('A');
   for (int p = 0; p < 40; ++p) b->patches[p] = Numbered(static_cast<uint8_t>(p));
-  Bytes dump = {0xF0, 0x0F, 0x02, kChannel, 0x02};
+  Bytes dump = KeyMessage(38);
+  dump.insert(dump.end(), {0xF0, 0x0F, 0x02, kChannel, 0x02});
   for (uint8_t v : BankBytes(b)) {
     dump.push_back(v & 0x0F);
     dump.push_back(v >> 4);
