@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace cp437 {
@@ -69,20 +70,59 @@ int EncodeUtf8(char32_t ch, char* out) {
 
 namespace {
 
-struct Glyphs {
+// The single-line frame piece that stands for each of 0xB3-0xDA.
+constexpr char32_t kSingleLines[0xDA - 0xB3 + 1] = {
+    0x2502, 0x2524, 0x2524, 0x2524, 0x2510, 0x2510, 0x2524, 0x2502,  // B3-BA
+    0x2510, 0x2518, 0x2518, 0x2518, 0x2510, 0x2514, 0x2534, 0x252C,  // BB-C2
+    0x251C, 0x2500, 0x253C, 0x251C, 0x251C, 0x2514, 0x250C, 0x2534,  // C3-CA
+    0x252C, 0x251C, 0x2500, 0x253C, 0x2534, 0x2534, 0x252C, 0x252C,  // CB-D2
+    0x2514, 0x2514, 0x250C, 0x250C, 0x253C, 0x253C, 0x2518, 0x250C,  // D3-DA
+};
+
+// ASCII for the control-range glyphs that are arrows, markers or symbols; 0 keeps the glyph
+// (the pilcrow and the section sign are in every Latin-1 font).
+constexpr char kPlainSymbols[32] = {
+    0,   'o', 'o', '*', '*', '*', '*', '*', '*', 'o', 'o', '*', '*', '*', '*', '*',
+    '>', '<', '|', '!', 0,   0,   '_', '|', '^', 'v', '>', '<', 'L', '-', '^', 'v',
+};
+
+bool IsFrame(uint8_t code) { return code >= 0xB3 && code <= 0xDA; }
+bool IsBlock(uint8_t code) { return (code >= 0xB0 && code <= 0xB2) || (code >= 0xDB && code <= 0xDF) || code == 0xFE; }
+
+char32_t Lines(uint8_t code) {
+  if (code == 0) return U' ';
+  if (code < 0x20 && kPlainSymbols[code]) return static_cast<char32_t>(kPlainSymbols[code]);
+  if (code == 0x7F) return U'^';
+  if (IsFrame(code)) return kSingleLines[code - 0xB3];
+  if (IsBlock(code)) return 0x2592;
+  return kToUnicode[code];
+}
+
+char32_t Ascii(uint8_t code) {
+  if (code == 0xCD) return U'=';
+  if (IsFrame(code)) {
+    char32_t line = kSingleLines[code - 0xB3];
+    return line == 0x2500 ? U'-' : line == 0x2502 ? U'|' : U'+';
+  }
+  if (IsBlock(code)) return U'#';
+  char32_t ch = Lines(code);
+  return ch > 0xFF ? U'?' : ch;  // beyond ISO 8859-1
+}
+
+struct GlyphTable {
   char bytes[256][4];
   uint8_t length[256];
 };
 
-const Glyphs& GlyphTable() {
-  static const Glyphs table = [] {
-    Glyphs g{};
-    for (int code = 0; code < 256; ++code) {
-      char32_t ch = code == 0 ? U' ' : kToUnicode[code];
-      g.length[code] = static_cast<uint8_t>(EncodeUtf8(ch, g.bytes[code]));
-    }
-    return g;
-  }();
+GlyphTable Build(Glyphs glyphs) {
+  GlyphTable g{};
+  for (int code = 0; code < 256; ++code)
+    g.length[code] = static_cast<uint8_t>(EncodeUtf8(ShownCharacter(static_cast<uint8_t>(code), glyphs), g.bytes[code]));
+  return g;
+}
+
+GlyphTable& Current() {
+  static GlyphTable table = Build(Glyphs::kFull);
   return table;
 }
 
@@ -104,9 +144,28 @@ const Reverse& ReverseTable() {
 }  // namespace
 
 std::string_view Glyph(uint8_t code) {
-  const Glyphs& g = GlyphTable();
+  const GlyphTable& g = Current();
   return std::string_view(g.bytes[code], g.length[code]);
 }
+
+char32_t ShownCharacter(uint8_t code, Glyphs glyphs) {
+  switch (glyphs) {
+    case Glyphs::kLines: return Lines(code);
+    case Glyphs::kAscii: return Ascii(code);
+    case Glyphs::kFull: break;
+  }
+  return code == 0 ? U' ' : kToUnicode[code];
+}
+
+Glyphs GlyphsNamed(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "lines") return Glyphs::kLines;
+  if (lower == "ascii") return Glyphs::kAscii;
+  return Glyphs::kFull;
+}
+
+void UseGlyphs(Glyphs glyphs) { Current() = Build(glyphs); }
 
 int FromUnicode(char32_t ch) {
   if (ch < 0x80) return -1;

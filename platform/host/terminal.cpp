@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/host/cp437.h"
 #include "platform/host/kitty.h"
 #include "platform/host/termgraphics.h"
 #include "platform/host/terminal_internal.h"
@@ -77,6 +78,10 @@ class Terminal final : public host::Host {
 
     const char* term = std::getenv("TERM");
     linuxConsole_ = term && std::strcmp(term, "linux") == 0;
+    // A font without double lines or arrows (an ISO 8859-1 font in xterm) is asked for plainer
+    // glyphs: VDESQ_GLYPHS=lines or ascii.
+    const char* glyphs = std::getenv("VDESQ_GLYPHS");
+    cp437::UseGlyphs(cp437::GlyphsNamed(glyphs ? glyphs : ""));
     colours_ = ChooseColours(out_);
     shown_.linuxConsole = linuxConsole_;
     restore.fd = out_;

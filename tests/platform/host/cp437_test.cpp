@@ -74,4 +74,53 @@ TEST(Cp437, EncodesEveryLength) {
   EXPECT_EQ(std::string(buf, cp437::EncodeUtf8(0x1F600, buf)), "\xF0\x9F\x98\x80");
 }
 
+// The plainer glyph sets for fonts without double lines: each code as each set shows it.
+TEST(Cp437, PlainerGlyphSetsForFontsWithoutDoubleLines) {
+  using cp437::Glyphs;
+  const struct {
+    uint8_t code;
+    char32_t full, lines, ascii;
+  } cases[] = {
+      {0xC9, 0x2554, 0x250C, U'+'},  // a double corner
+      {0xCD, 0x2550, 0x2500, U'='},  // a double line across
+      {0xBA, 0x2551, 0x2502, U'|'},  // a double line down
+      {0xD5, 0x2552, 0x250C, U'+'},  // a mixed corner
+      {0xC4, 0x2500, 0x2500, U'-'},  // single lines stay in lines
+      {0xB3, 0x2502, 0x2502, U'|'},
+      {0x10, 0x25BA, U'>', U'>'},    // the MORE markers
+      {0x11, 0x25C4, U'<', U'<'},
+      {0x1E, 0x25B2, U'^', U'^'},
+      {0x1F, 0x25BC, U'v', U'v'},
+      {0xB1, 0x2592, 0x2592, U'#'},  // the status rows' shade
+      {0xDB, 0x2588, 0x2592, U'#'},
+      {0x14, 0x00B6, 0x00B6, 0x00B6},  // Latin-1 symbols stay
+      {0x82, 0x00E9, 0x00E9, 0x00E9},  // letters stay
+      {0xEC, 0x221E, 0x221E, U'?'},    // beyond Latin-1 in ascii
+      {'A', U'A', U'A', U'A'},
+      {0x00, U' ', U' ', U' '},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << int(c.code));
+    EXPECT_EQ(static_cast<uint32_t>(cp437::ShownCharacter(c.code, Glyphs::kFull)), static_cast<uint32_t>(c.full));
+    EXPECT_EQ(static_cast<uint32_t>(cp437::ShownCharacter(c.code, Glyphs::kLines)), static_cast<uint32_t>(c.lines));
+    EXPECT_EQ(static_cast<uint32_t>(cp437::ShownCharacter(c.code, Glyphs::kAscii)), static_cast<uint32_t>(c.ascii));
+  }
+  // Over every code: lines leaves no double line, arrow or marker; ascii nothing beyond Latin-1.
+  for (int code = 0; code < 256; ++code) {
+    char32_t lines = cp437::ShownCharacter(static_cast<uint8_t>(code), Glyphs::kLines);
+    EXPECT_FALSE(lines >= 0x2550 && lines <= 0x256C) << code;
+    EXPECT_FALSE(lines >= 0x2190 && lines <= 0x21FF) << code;
+    EXPECT_FALSE(lines >= 0x25A0 && lines <= 0x25FF) << code;
+    EXPECT_LE(static_cast<uint32_t>(cp437::ShownCharacter(static_cast<uint8_t>(code), Glyphs::kAscii)), 0xFFu) << code;
+  }
+  EXPECT_EQ(cp437::GlyphsNamed("lines"), Glyphs::kLines);
+  EXPECT_EQ(cp437::GlyphsNamed("ASCII"), Glyphs::kAscii);
+  EXPECT_EQ(cp437::GlyphsNamed(""), Glyphs::kFull);
+  EXPECT_EQ(cp437::GlyphsNamed("double"), Glyphs::kFull);
+  cp437::UseGlyphs(Glyphs::kLines);
+  EXPECT_EQ(cp437::Glyph(0xC9), "\xe2\x94\x8c");  // U+250C
+  cp437::UseGlyphs(Glyphs::kFull);
+  EXPECT_EQ(cp437::Glyph(0xC9), "\xe2\x95\x94");  // U+2554
+}
+
 }  // namespace

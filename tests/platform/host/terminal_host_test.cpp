@@ -236,6 +236,25 @@ TEST(TerminalHost, AChangeAfterAQuietIntervalIsDrawnAtOnce) {
   EXPECT_GT(h.InputTimeoutMs(), 0);
 }
 
+// VDESQ_GLYPHS=lines: a frame goes to the terminal in single lines, for a font without double
+// ones; without it, in the PC's own.
+TEST(TerminalHost, VdesqGlyphsLinesSendsSingleLines) {
+  for (const char* glyphs : {"lines", ""}) {
+    ::setenv("VDESQ_GLYPHS", glyphs, 1);
+    Pty pty;
+    ASSERT_TRUE(pty.Open());
+    pty.Drain();
+    host::Screen screen = Filled(' ');
+    screen.cells[0] = 0x07C9;  // a double corner
+    pty.host->Present(screen, true);
+    std::string out = pty.Drain();
+    bool lines = *glyphs != 0;
+    EXPECT_EQ(out.find("\xe2\x94\x8c") != std::string::npos, lines) << glyphs;   // U+250C
+    EXPECT_EQ(out.find("\xe2\x95\x94") != std::string::npos, !lines) << glyphs;  // U+2554
+  }
+  ::unsetenv("VDESQ_GLYPHS");
+}
+
 TEST(TerminalHost, AForcedWayIsTakenWhateverTheTerminalAnswers) {
   struct Case {
     const char* forced;
