@@ -6,6 +6,8 @@
 //   - the first MIDI byte after the key, a patch transmit and a bank receive over a socket to
 //     esqsim (paced at 31250 baud), against the wire's time and two plain receivers of the
 //     same dump (one waking for every byte, one taking runs);
+//   - a Sequence Transmit that esqsim accepts, ENTER to the last byte, against the wire's time
+//     of what went out and of the answer;
 //   - vdesq's processor share during the bank receive, against those receivers';
 //   - a bank from VDESQ_MIDI=sim, against the wire and the socket;
 //   - a patch transmit's writes to the socket (strace), against the bursts of the card's pace;
@@ -66,6 +68,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr double kByteSeconds = 320e-6;  // one MIDI byte at 31250 baud
 constexpr int kBankDump = 5 + 8160 + 1;   // an all-programs dump
 constexpr int kPatchTransmit = 218;       // key codes, frame, 204 nybbles, F7
+constexpr int kSequenceCount = 1000;      // an all-sequences file's count
+constexpr int kSequenceData = 306 + kSequenceCount;
 
 std::string binDir;
 std::string workDir;
@@ -88,6 +92,7 @@ class Program {
     // Each run in a directory of its own: what one leaves (a rescued bank) is not the next's.
     std::string dir = inDir.empty() ? workDir + "/run-" + std::to_string(++runs) : inDir;
     mkdir(dir.c_str(), 0700);
+    dir_ = dir;
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -192,11 +197,13 @@ class Program {
   // When the last bytes came.
   Clock::time_point LastRead() const { return lastRead_; }
   pid_t pid() const { return pid_; }
+  const std::string& dir() const { return dir_; }
   Clock::time_point started() const { return started_; }
 
  private:
   pid_t pid_ = -1;
   int master_ = -1;
+  std::string dir_;
   std::string out_;
   size_t answered_ = 0;
   Clock::time_point started_;
@@ -607,6 +614,16 @@ void TransferRows() {
     return;
   }
   p.Settle(500);
+  {
+    // An ESQ-1 all-sequences file: kind, header, the count, 306 bytes of tracks and pointers and
+    // the count's bytes of data.
+    Bytes file = {0xFC};
+    file.resize(81, 0);
+    file.push_back(kSequenceCount & 0xFF);
+    file.push_back(kSequenceCount >> 8);
+    for (int i = 0; i < kSequenceData; ++i) file.push_back(static_cast<uint8_t>(i * 7));
+    std::ofstream(p.dir() + "/ALL.VQA", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
 
   // Bank Receive into A: the key is the ENTER that chooses the letter.
   std::string last = LastPatchName();
@@ -680,6 +697,25 @@ void TransferRows() {
     firsts.emplace_back(k.what, ok ? Since(pressed, first) : -1);
   }
 
+  // Sequence Transmit of all sequences (1,306 bytes of data) that esqsim accepts: ENTER to the
+  // data message's last byte, against the wire time of what went out and of the answer.
+  p.Keys("\x1c");
+  p.Keys("s");
+  p.Keys("t");
+  p.Keys("ALL.VQA");
+  uint64_t seqBefore = proxy.FromProgram(), seqAnswerBefore = proxy.FromSynth();
+  Clock::time_point seqKey = Clock::now();
+  p.Type("\r");
+  uint64_t seqCount = seqBefore;
+  for (int quiet = 0; quiet < 10; ++quiet) {  // until nothing more for half a second
+    p.Settle(50);
+    if (proxy.FromProgram() != seqCount) quiet = 0;
+    seqCount = proxy.FromProgram();
+  }
+  Clock::time_point seqLast{};
+  bool seqOk = seqCount > seqBefore + kSequenceData && proxy.ProgramByteAt(seqCount, seqLast, 100);
+  uint64_t seqAnswer = proxy.FromSynth() - seqAnswerBefore;
+
   // The system calls of a second receive (into B), a byte.
   p.Keys("\x1c");
   p.Keys("b");
@@ -708,6 +744,13 @@ void TransferRows() {
     double bursts = 1 + (kPatchTransmit - 33 + 15) / 16;
     Row("Patch Transmit, writes to the socket (strace)", Fmt("%.0f (%.2f a burst)", transmitWrites, transmitWrites / bursts),
         Fmt("%.0f bursts at the card's pace", bursts), "<= 1 a burst");
+  }
+  if (seqOk) {
+    double seqWire = static_cast<double>(seqCount - seqBefore + seqAnswer) * kByteSeconds;
+    Row("Sequence Transmit, ENTER to the last byte", Fmt("%.3f s (x %.3f)", Since(seqKey, seqLast), Since(seqKey, seqLast) / seqWire),
+        Fmt("%.3f s of wire and answer", seqWire), "<= 1.03 x");
+  } else {
+    std::printf("the sequence transmit sent %llu bytes\n", static_cast<unsigned long long>(seqCount - seqBefore));
   }
   if (shown) {
     Row("Bank Receive, key to patch 40 on screen", Fmt("%.3f s (x %.3f)", receive, receive / wire),
