@@ -19,7 +19,8 @@
 //   - one vdxlat conversion into a directory of 1,000 files, against an empty one (a new name
 //     of six letters, and one of nine, whose case variants are too many to look up, so the
 //     directory is read), the same into 10,000 files, and into the empty one against dd
-//     conv=fsync of the same bytes;
+//     conv=fsync of the same bytes; a new name of eleven letters into 100,000 files against dd
+//     into the same directory;
 //   - the envelope editor in each way of showing its picture: key to the complete screen when
 //     it opens and when it is left, key to screen while keys repeat at 30 a second, and the
 //     processor share meanwhile, against an ncurses program's screen switch and key repeat.
@@ -932,13 +933,16 @@ void XlatRows() {
   std::printf("\n== vdxlat: a bank dump (.SYX) to a bank file (.ESQ), the median of %d runs each ==\n", 41);
   std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
   std::string empty = workDir + "/xlat-empty", full = workDir + "/xlat-full", huge = workDir + "/xlat-huge";
+  std::string vast = workDir + "/xlat-vast";
   mkdir(empty.c_str(), 0700);
   mkdir(full.c_str(), 0700);
   mkdir(huge.c_str(), 0700);
-  for (int i = 0; i < 10000; ++i) {
+  mkdir(vast.c_str(), 0700);
+  for (int i = 0; i < 100000; ++i) {
     std::string name = "/BANK" + std::to_string(i) + ".ESQ";
     if (i < 1000) std::ofstream(full + name) << "x";
-    std::ofstream(huge + name) << "x";
+    if (i < 10000) std::ofstream(huge + name) << "x";
+    std::ofstream(vast + name) << "x";
   }
   uint8_t programs[synth::kPrograms][synth::kProgramSize];
   synth::MakeDemoBank(programs);
@@ -962,7 +966,7 @@ void XlatRows() {
   // names it was asked for, so a name asked for again would cost less to look up. Oxy12345.ESQ
   // has six letters; MYBAxy12.ESQ has nine, whose case variants are too many to look up beside a
   // thousand entries, so the directory is read.
-  std::vector<double> intoEmpty, intoFull, copy, copyFull, longEmpty, longFull, intoHuge, longHuge;
+  std::vector<double> intoEmpty, intoFull, copy, copyFull, longEmpty, longFull, intoHuge, longHuge, intoVast, copyVast;
   std::mt19937 draw(static_cast<unsigned>(Clock::now().time_since_epoch().count()));
   auto fresh = [&](const char* pattern) {
     std::string name = pattern;
@@ -991,6 +995,14 @@ void XlatRows() {
       unlink((huge + "/" + name).c_str());
       if (t >= 0) (pattern[0] == 'O' ? intoHuge : longHuge).push_back(t);
     }
+    // Eleven letters into 100,000 files, beside dd into the same directory.
+    std::string name = fresh("MYBANK??.ESQ");
+    double t = RunIn(vast, {vdxlat, input, name});
+    unlink((vast + "/" + name).c_str());
+    if (t >= 0) intoVast.push_back(t);
+    t = RunIn(vast, {"dd", "if=" + made, "of=COPY.ESQ", "conv=fsync", "status=none"});
+    unlink((vast + "/COPY.ESQ").c_str());
+    if (t >= 0) copyVast.push_back(t);
   }
   double e = Median(intoEmpty), f = Median(intoFull), d = Median(copy), df = Median(copyFull);
   double le = Median(longEmpty), lf = Median(longFull), h = Median(intoHuge), lh = Median(longHuge);
@@ -1004,6 +1016,9 @@ void XlatRows() {
       Fmt("%.2f ms into the empty one", le * 1000), "(no goal)");
   Row("  dd conv=fsync, the same two directories", Fmt("%.2f ms (x %.2f)", df * 1000, df / d),
       Fmt("%.2f ms into the empty one", d * 1000), "(the file system's own share)");
+  double v = Median(intoVast), dv = Median(copyVast);
+  Row("100,000 files, a new name of eleven letters", Fmt("%.2f ms (x %.2f)", v * 1000, v / dv),
+      Fmt("%.2f ms dd conv=fsync there", dv * 1000), "<= 2 x dd");
   Row("into an empty directory", Fmt("%.2f ms (x %.2f)", e * 1000, e / d),
       Fmt("%.2f ms dd conv=fsync", d * 1000), "<= 1.3 x dd");
 }
