@@ -418,6 +418,28 @@ bool EnvelopeScreen(formats::PatchParams& params, const toolbox::Str<6>& name) {
   return s.changed;
 }
 
+namespace {
+
+// Runs a step of the command; when the terminal goes meanwhile (in the editor or at the
+// question after it) nobody is left to ask about the edit: it goes into the bank, which the way
+// out rescues, and the text screen comes back for the closing banner.
+template <typename Step>
+auto KeepingTheEdit(formats::Patch& patch, Step step) {
+  try {
+    return step();
+  } catch (const ui::HostGone&) {
+    EnvelopeEditorState& s = envelopeEditor;
+    if (s.graphicsOpen) {
+      bgi::CloseGraph();
+      s.graphicsOpen = false;
+    }
+    KeepEditForRescue(s.session, s.params, patch);
+    throw;
+  }
+}
+
+}  // namespace
+
 void EditEnvelopes(formats::Patch& patch) {
   EnvelopeEditorState& s = envelopeEditor;
   if (heap::MaxAvail() < kEnvelopeScreenBytes) {
@@ -437,7 +459,7 @@ void EditEnvelopes(formats::Patch& patch) {
   s.storedName.clear();
   for (std::size_t i = 0; i < formats::patchNameSize; ++i) s.storedName += static_cast<char>(patch.bytes[i]);
   s.graphicsOpen = false;
-  bool changed = EnvelopeScreen(params, formats::PatchName(patch));
+  bool changed = KeepingTheEdit(patch, [&] { return EnvelopeScreen(params, formats::PatchName(patch)); });
   if (s.graphicsOpen) {
     bgi::CloseGraph();
     s.graphicsOpen = false;
@@ -453,7 +475,7 @@ void EditEnvelopes(formats::Patch& patch) {
   if (!changed) return;
   uint8_t top[2 * 80 * 2];
   toolbox::SaveRect(1, 1, 80, 2, top);
-  uint8_t answer = ui::AskYesNo("Save edited patch (envelopes)?");
+  uint8_t answer = KeepingTheEdit(patch, [] { return ui::AskYesNo("Save edited patch (envelopes)?"); });
   toolbox::RestoreRect(1, 1, 80, 2, top);
   if (answer == 'Y') {
     formats::PackPatch(params, s.storedName, patch);

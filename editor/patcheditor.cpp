@@ -543,7 +543,13 @@ void EditPatch(formats::Patch& patch) {
   ui::mouseState.bothKey = ui::kEnter;
 
   DrawEditorScreen(e.params, e.name);
-  EditLoop(patch);
+  try {
+    EditLoop(patch);
+  } catch (const ui::HostGone&) {
+    // Nobody is left to ask about the edit: it goes into the bank, which the way out rescues.
+    KeepEditForRescue(e.session, e.params, patch);
+    throw;
+  }
 
   toolbox::RestoreRect(1, 1, 80, 25, e.screenCopy);
   heap::FreeMem(e.screenCopy);

@@ -1,5 +1,6 @@
 #include "editor/session.h"
 
+#include "library/banks.h"
 #include "platform/machine/console.h"
 #include "platform/machine/machine.h"
 #include "ui/macros.h"
@@ -80,6 +81,13 @@ formats::Patch Packed(const EditSession& s, const formats::PatchParams& now) {
   formats::Patch p;
   formats::PackPatch(now, s.storedName, p);
   return p;
+}
+
+void KeepEditForRescue(EditSession& s, formats::PatchParams& now, formats::Patch& patch) {
+  StopComparing(s, now);
+  if (now == s.original) return;
+  patch = Packed(s, now);
+  if (library::Bank* bank = library::BankAt(library::banks.activeBank)) bank->saved = 0;
 }
 
 void HearBeforeKey(EditSession& s, const formats::PatchParams& now) {

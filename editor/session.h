@@ -51,6 +51,11 @@ int FirstDifference(const formats::PatchParams& a, const formats::PatchParams& b
 // The packed patch of `now`.
 formats::Patch Packed(const EditSession& s, const formats::PatchParams& now);
 
+// When the terminal is gone (a hang-up, a request to end) in an editor: the patch as edited,
+// also while the original is shown, is packed into `patch` and its bank counted as changed, so
+// that the bank's rescue file holds the edit; a patch as it opened stays as it is.
+void KeepEditForRescue(EditSession& s, formats::PatchParams& now, formats::Patch& patch);
+
 // Before a key is read: when a state waits to be heard, it is sent once a tenth of a second has
 // passed since the last dump; until then the wait ends early for a key, which is read first.
 void HearBeforeKey(EditSession& s, const formats::PatchParams& now);

@@ -259,7 +259,7 @@ void InitGraph(int& driver, int& mode, std::string_view) {
   s.vert = kTopText;
   if (!s.open) {
     pictureHost.inner = machine::GetHost();
-    if (pictureHost.inner) machine::SetHost(&pictureHost);
+    if (pictureHost.inner) machine::ChangeHostView(&pictureHost);
   }
   s.open = true;
   s.result = grOk;
@@ -279,7 +279,7 @@ void CloseGraph() {
     return;
   }
   s.open = false;
-  if (machine::GetHost() == &pictureHost) machine::SetHost(pictureHost.inner);
+  if (machine::GetHost() == &pictureHost) machine::ChangeHostView(pictureHost.inner);
   pictureHost.inner = nullptr;
   machine::PresentWhenDrawn();
 }

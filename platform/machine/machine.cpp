@@ -472,6 +472,11 @@ void SetHost(host::Host* h) {
   state.hostHasScreen = false;
   HoldKeysWhileFull();
 }
+void ChangeHostView(host::Host* h) {
+  bool hungUp = state.hungUp;
+  SetHost(h);
+  state.hungUp = hungUp;
+}
 host::Host* GetHost() { return state.host; }
 
 void PresentWhenDrawn() { state.presentForced = true; }

@@ -175,6 +175,9 @@ void SetBiosWord(uint16_t offset, uint16_t value);
 
 // The host that shows the screen and gives input (not owned). Null: no host.
 void SetHost(host::Host* h);
+// Another host in front of the same terminal (the graphics screen's, and back): what the
+// terminal has told (a hang-up) still holds.
+void ChangeHostView(host::Host* h);
 host::Host* GetHost();
 // Shows the screen to the host (it throttles unless forced; a present the host is not ready
 // for is made when it is).

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "config/settings.h"
+#include "editor/envelope.h"
+#include "formats/params.h"
 #include "formats/bank_file.h"
 #include "library/bank_windows.h"
 #include "library/bankfile.h"
@@ -243,6 +245,81 @@ TEST_F(Rescue, AHangUpWritesEachUnsavedBankToANewFileAndTouchesNothingElse) {
                                                            'e', 's', 'c', 'u', 'e'}));
   EXPECT_EQ(Files(), (std::set<std::string>{"RESCUE_A.ESQ", "RESC01_A.ESQ", "RESC02_A.ESQ"}))
       << "bank B was unchanged; nothing else is written";
+}
+
+// A hang-up (or SIGTERM, SIGINT, SIGQUIT, which reach the program as one) in the patch editor or
+// the envelope editor, or at the question they ask on leaving, keeps the edit as it stood: the
+// patch as edited, also while the original is shown, in the bank's rescue file. An edit undone
+// to the patch as it opened leaves the bank as it was, and nothing is written.
+TEST_F(Rescue, AHangUpInAnEditorRescuesTheEditAsItStood) {
+  const struct {
+    const char* what;
+    const char* keys;  // after Patch, Edit or Graphic, and ENTER on patch 1
+    bool graphic;
+    bool rescued;
+  } cases[] = {
+      {"patch editor", "+++", false, true},
+      {"patch editor, the original shown", "+++c", false, true},
+      {"patch editor, at its question", "+++q", false, true},
+      {"patch editor, the edit undone", "+++uuu", false, false},
+      {"envelope editor", "+++", true, true},
+      {"envelope editor, the original shown", "+++c", true, true},
+      {"envelope editor, at its question", "+++q", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+    library::ResetBanks();
+    machine::ResetForTests();
+    machine::SetHost(&host);
+    std::vector<uint8_t> before;
+    host.After(10);
+    host.Type("bn\r");  // bank A
+    host.After(10);
+    host.Key(kEsc);
+    host.Key(kEsc);
+    machine::PostEvent(60000, [&] {
+      library::Bank* a = library::BankAt('A');
+      ASSERT_NE(a, nullptr);
+      for (std::size_t i = 0; i < formats::patchSize; ++i) a->patches[0].bytes[i] = static_cast<uint8_t>(i == 0 ? 0x50 : 0x21 + i % 5);
+      before = library::BankFileImage(*a);
+    });
+    host.After(100);
+    host.Type(c.graphic ? "pg" : "pe");
+    host.After(10);
+    host.Key(kEnter);  // patch 1
+    host.After(200);
+    for (const char* k = c.keys; *k; ++k) {
+      host.After(20);
+      host.Type(std::string(1, *k));
+    }
+    host.After(200);
+    host.HangUp();
+    shell::VdesqMain(0, nullptr);
+    ASSERT_EQ(before.size(), 4161u);
+    if (!c.rescued) {
+      EXPECT_TRUE(Files().empty());
+      continue;
+    }
+    ASSERT_EQ(Files(), std::set<std::string>{"RESCUE_A.ESQ"});
+    std::vector<uint8_t> rescued = dir.Read("RESCUE_A.ESQ");
+    ASSERT_EQ(rescued.size(), before.size());
+    // The bank file's image around patch 1 is as it was; patch 1 differs in the one parameter
+    // stepped up three times.
+    formats::Patch was, now;
+    std::size_t at = formats::kBankDataOffset;  // patch 1
+    std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(at), formats::patchSize, was.bytes);
+    std::copy_n(rescued.begin() + static_cast<std::ptrdiff_t>(at), formats::patchSize, now.bytes);
+    std::copy_n(was.bytes, formats::patchSize, before.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy_n(was.bytes, formats::patchSize, rescued.begin() + static_cast<std::ptrdiff_t>(at));
+    EXPECT_EQ(rescued, before);
+    formats::PatchParams a = formats::UnpackPatch(was), b = formats::UnpackPatch(now);
+    int stepped = c.graphic ? editor::EnvelopeParam(0, 1) : 1;
+    for (int n = 1; n <= formats::paramCount; ++n) {
+      if (n == stepped) EXPECT_NE(a[n], b[n]) << n;
+      else EXPECT_EQ(a[n], b[n]) << n;
+    }
+  }
 }
 
 TEST_F(Rescue, AFaultWithNoTerminalLeftRescuesInsteadOfAsking) {
