@@ -64,6 +64,9 @@ while IFS= read -r file; do
       bad=$(grep -nE '\b(fopen|freopen|ifstream|ofstream|fstream|filesystem)\b' "$file")
       [ -z "$bad" ] || complain "$file (the emulated machine) opens a file: $bad" ;;
     platform/host) ;;
+    # The benchmarks drive the built programs from outside, as the tests do, through a
+    # pseudo-terminal of their own.
+    bench) ;;
     *)
       bad=$(grep -E '<(termios|pty|term|curses|ncurses)\.h>|<sys/(socket|un|ioctl|epoll)\.h>' <<<"$system")
       [ -z "$bad" ] || complain "$file includes a terminal or socket header outside platform/host: $bad" ;;
