@@ -186,6 +186,14 @@ void ShowSetting(int number) {
   console::ClrEol();
 }
 
+void ShowBlankNote() {
+  const config::ConfigSettings& s = Config();
+  bool blank = s.programPath.empty() || s.bankPath.empty() || s.macroPath.empty() || s.sequencePath.empty();
+  console::GotoXY(1, kNoteRow);
+  if (blank) console::Write("A blank directory is the one VDESQ is started in.");
+  console::ClrEol();
+}
+
 void EditPath(toolbox::Str70& path, std::string_view prompt) {
   console::GotoXY(1, kQuestionRow);
   console::Write(prompt);
@@ -304,6 +312,7 @@ int VdconfigMain() {
 
   vdconfig.config = config::LoadConfigSettings();
   for (int n = 1; n <= kSettingCount; ++n) ShowSetting(n);
+  ShowBlankNote();
   console::GotoXY(1, kConsultRow);
   console::Write("(*) Consult your VD and MIDI interface manuals");
 
@@ -313,6 +322,7 @@ int VdconfigMain() {
     if (choice == 0) break;
     EditSetting(choice);
     ShowSetting(choice);
+    ShowBlankNote();
   }
   LeaveConfig();
   return 0;

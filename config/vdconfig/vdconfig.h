@@ -15,6 +15,7 @@ inline constexpr int kSettingCount = 13;
 // Screen rows of the program.
 inline constexpr int kTitleRow = 2;
 inline constexpr int kFirstListRow = 7;  // setting n stands on row 6 + n
+inline constexpr int kNoteRow = 20;  // under the list: what a blank directory means
 inline constexpr int kQuestionRow = 21;
 inline constexpr int kConsultRow = 23;
 inline constexpr int kValueColumn = 31;
@@ -29,6 +30,9 @@ int VdconfigMain();
 
 // Rewrites line n (1 to 13) of the list from the current values.
 void ShowSetting(int number);
+// Under the list, while one of the directories (2 to 5) is blank, what a blank one means;
+// otherwise nothing.
+void ShowBlankNote();
 // The edit of a directory (choices 2 to 5): asks for it after `prompt` on the question row.
 void EditPath(toolbox::Str70& path, std::string_view prompt);
 // The edit of choice n (1 to 13), without rewriting its line.

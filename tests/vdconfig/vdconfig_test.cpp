@@ -146,6 +146,24 @@ TEST_F(Vdconfig, TheConsultLineAndTheQuestionStandUntilLeaving) {
   EXPECT_EQ(host.CursorColumn(), 42);
 }
 
+// A configuration made by vdesq keeps its directories blank: the line under the list says what
+// that means while one of them is, and goes once none is.
+TEST_F(Vdconfig, ABlankDirectoryIsExplainedUnderTheList) {
+  dir.Write("VDESQ.CNF", FileBytes(kUnusualFile));  // the macro directory blank
+  RunUntilWaiting("");
+  EXPECT_EQ(Value(4), "");
+  EXPECT_EQ(Row(vdconfig::kNoteRow), "A blank directory is the one VDESQ is started in.");
+  machine::ResetForTests();
+  video::ResetForTests();
+  console::ResetForTests();
+  toolbox::ResetScreenForTests();
+  vdconfig::vdconfig = vdconfig::VdconfigState{};
+  machine::SetHost(&host);
+  RunUntilWaiting("4\rc:\\macros\r");
+  EXPECT_EQ(Value(4), "C:\\MACROS\\");
+  EXPECT_EQ(Row(vdconfig::kNoteRow), "");
+}
+
 TEST_F(Vdconfig, TheSaveQuestionWaitsOnTheQuestionRow) {
   RunUntilWaiting("0\r");
   EXPECT_EQ(host.Row(21).substr(0, 40), "New configuration: Save changes [Y/N]?  ");
