@@ -13,6 +13,7 @@
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
 #include "toolbox/window.h"
+#include "ui/bank_preview.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/menubar.h"
@@ -391,7 +392,7 @@ struct ChooserList {
 int PickEntry(const ChooserList& list, const toolbox::Str70& directory, uint8_t bottom) {
   const int page = bottom - kListTop - 1;
   const int entryCount = static_cast<int>(list.count);
-  int current = 1, row = 1, top = 1, shownTop = 0;
+  int current = 1, row = 1, top = 1, shownTop = 0, previewed = 0;
   for (;;) {
     if (shownTop != top) {
       for (int i = 0; i < page; ++i)
@@ -403,6 +404,10 @@ int PickEntry(const ChooserList& list, const toolbox::Str70& directory, uint8_t 
     toolbox::Str70 highlighted = directory;
     highlighted += FileNameOf(list.entries[current - 1]);
     ShowChooserRow(highlighted.view(), FileNameOf(list.entries[current - 1]).view());
+    if (current != previewed) {
+      ShowBankPreview(highlighted.view());
+      previewed = current;
+    }
     uint16_t scan = kCursorHidden;
     uint8_t ch = 0;
     GetKey(scan, ch);
@@ -450,11 +455,16 @@ toolbox::Str70 ChooseFile(std::string_view mask) {
   toolbox::SetFrame(w, "", colours.menuNormal, 0);
   toolbox::OpenWindow(w);
   toolbox::SortArray(list.entries, list.count, sizeof(ChooserEntry), CompareEntries);
+  // Bank files in the list get the look at their names beside it.
+  bool banks = false;
+  for (std::size_t i = 0; i < list.count && !banks; ++i) banks = IsPreviewedFile(FileNameOf(list.entries[i]).view());
+  if (banks) OpenBankPreview();
   toolbox::Str70 result;
   if (int chosen = PickEntry(list, directory, bottom)) {
     result = directory;
     result += FileNameOf(list.entries[chosen - 1]);
   }
+  CloseBankPreview();
   toolbox::DisposeWindow(w);
   return result;
 }

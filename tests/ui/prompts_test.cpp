@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 
+#include "formats/bank_file.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 #include "tests/support/testsupport.h"
@@ -373,6 +376,72 @@ TEST_F(PromptTest, TheChooserNamesTheHighlightedFilesLinuxName) {
   }
   EXPECT_EQ(named, (std::set<std::string>{"help", "panels_Esqhits2.syx", "panels_SNADRM-ESQ1.syx"}))
       << "PLAIN.SYX keeps the help line";
+}
+
+// A look before loading: the highlighted bank file's 40 names beside the list (read as the
+// highlight comes to it), why a file has none, and the screen under the box put back.
+TEST_F(PromptTest, TheChooserShowsTheHighlightedBanksNames) {
+  std::vector<uint8_t> data(formats::kBankDataSize, 0);
+  for (std::size_t p = 0; p < formats::kBankPatchCount; ++p) {
+    char name[8];
+    std::snprintf(name, sizeof name, "PAT%03zu", p + 1);
+    std::memcpy(data.data() + p * formats::patchSize, name, 6);
+  }
+  std::memcpy(data.data() + 7 * formats::patchSize, "CLAV[?", 6);  // the synthesizer's 7 and 8
+  tmp.Write("BANKS/MINE.ESQ", formats::WriteBankFile(data));
+  tmp.Write("BANKS/BAD.ESQ", std::string("x"));
+  tmp.Write("BANKS/NOTES.TXT", std::string("no bank\n"));
+  auto real = testsupport::RealDataDir();
+  if (real) tmp.Write("BANKS/HITS.SYX", testsupport::ReadBytes(*real / "panels_Esqhits2.syx"));
+  toolbox::PutString(40, 10, "UNDERNEATH", 0x1F);
+  struct Look {
+    std::string first, eighth, twentieth, twentyFirst, fortieth;
+  };
+  Look looks[4];
+  auto look = [&](Look& l) {
+    l.first = Text(34, 4, 11);
+    l.eighth = Text(34, 11, 11);
+    l.twentieth = Text(34, 23, 11);
+    l.twentyFirst = Text(56, 4, 11);
+    l.fortieth = Text(56, 23, 11);
+  };
+  At(5, [&] { look(looks[0]); });  // BAD.ESQ
+  int at = 5;
+  for (int i = 1; i < 4; ++i) {
+    host.After(10);
+    host.Extended(kDown);
+    at += 10;
+    At(at, [&, i] { look(looks[i]); });
+  }
+  host.After(10);
+  host.Key(27);
+  ui::ChooseFile("C:\\BANKS\\*.*");
+  EXPECT_EQ(looks[0].first, " Not in the");
+  if (real) {
+    EXPECT_EQ(looks[1].first, "   1 PIANO2");
+    EXPECT_EQ(looks[1].twentyFirst, "  21 KLUNKS");
+    EXPECT_EQ(looks[1].fortieth.substr(0, 4), "  40");
+  }
+  const Look& mine = looks[real ? 2 : 1];
+  EXPECT_EQ(mine.first, "   1 PAT001");
+  EXPECT_EQ(mine.eighth, "   8 CLAV78") << "names as the bank windows show them";
+  EXPECT_EQ(mine.twentieth, "  20 PAT020");
+  EXPECT_EQ(mine.twentyFirst, "  21 PAT021");
+  EXPECT_EQ(mine.fortieth, "  40 PAT040");
+  EXPECT_EQ(looks[real ? 3 : 2].first, " Not a bank") << "NOTES.TXT";
+  EXPECT_EQ(Text(40, 10, 10), "UNDERNEATH") << "the screen under the box put back";
+  EXPECT_EQ(heap::BlocksInUse(), 0u);
+}
+
+TEST_F(PromptTest, ChoosersOfOtherFilesShowNoNames) {
+  tmp.Write("MACROS/SETUP.VDM", std::string("x"));
+  toolbox::PutString(40, 10, "UNDERNEATH", 0x1F);
+  std::string box;
+  At(5, [&] { box = Text(40, 10, 10); });
+  host.After(10);
+  host.Key(27);
+  ui::ChooseFile("C:\\MACROS\\*.VDM");
+  EXPECT_EQ(box, "UNDERNEATH");
 }
 
 TEST_F(PromptTest, ChooserWithoutMatchesOrMemory) {
