@@ -60,9 +60,18 @@ std::span<const uint8_t> ReadInto(const toolbox::Str80& name, uint8_t* buffer, s
 
 // Writes the file. It takes the place of an old file of that name only when all of it was
 // written, so a failure leaves neither a partial file nor a lost old one; a full disk is the
-// disk write error.
+// disk write error. A name that was free when it was asked about gets a file that replaces
+// nothing: one that another program made there since is written over only when the user says
+// so to the question that then comes.
 void WriteOutput(const toolbox::Str80& name, std::span<const uint8_t> bytes) {
-  if (toolbox::DosResult r = toolbox::WriteWholeFile(name.view(), bytes)) {
+  const auto& agreed = converter.mayReplace;
+  bool mayReplace = std::find(agreed.begin(), agreed.end(), name.view()) != agreed.end();
+  toolbox::DosResult r = mayReplace ? toolbox::WriteWholeFile(name.view(), bytes) : toolbox::WriteNewFile(name.view(), bytes);
+  if (r == toolbox::ResultOf(dos::kFileExists) && !mayReplace) {
+    ConfirmOverwrite(name);
+    r = toolbox::WriteWholeFile(name.view(), bytes);
+  }
+  if (r) {
     uint16_t code = toolbox::DosCode(r);
     FileFault(code == dos::kWriteFault ? fault::kDiskWriteError : code, __LINE__, name, code);
   }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "formats/bank_formats.h"
@@ -98,6 +99,7 @@ struct ConverterState {
   toolbox::Str80 heldArgs[2];     // the command line's names, as the program holds them
   std::string typedArgs[2];       // the same as the user typed them
   toolbox::Str80 sequenceName;            // conversion 7's second output
+  std::vector<std::string> mayReplace;    // outputs the user let write over a file of their name
   bool faultReported = false;
   RuntimeFault fault{};
 };

@@ -107,6 +107,7 @@ void ConfirmOverwrite(const toolbox::Str80& name) {
   if (key == 'Y') {
     Line("Yes.");
     tt::SetColour(tt::kLightGrey);
+    converter.mayReplace.push_back(std::string(name.view()));
     return;
   }
   tt::Write("No.");

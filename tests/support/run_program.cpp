@@ -211,6 +211,7 @@ TerminalRun RunProgramInTerminal(const std::filesystem::path& program, const std
       std::size_t at = run.output.find(steps[step].waitFor, searchFrom);
       if (at != std::string::npos) {
         searchFrom = at + steps[step].waitFor.size();
+        if (steps[step].first) steps[step].first();
         input = steps[step].send;
         written = 0;
         ++step;

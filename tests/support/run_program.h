@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a child process, for the tests that drive a whole program.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,14 @@ namespace testsupport {
 // The same with a pseudo-terminal as the program's standard input, output and error (its
 // echo off, so that only what the program writes comes back). The steps are typed in turn,
 // each as soon as its text has appeared in the output (after the previous step's), so a key
-// arrives when the program is asking for it. When `signalAfter` is not empty, the program gets
+// arrives when the program is asking for it (after the step's `first`, which stands in for
+// another program acting meanwhile). When `signalAfter` is not empty, the program gets
 // `signal` once that text has appeared. `terminalCanonical` tells whether the terminal was in
 // canonical mode after the run.
 struct TerminalStep {
   std::string waitFor;
   std::string send;
+  std::function<void()> first = nullptr;  // done once the text has appeared, before the keys go
 };
 struct TerminalRun {
   int status = -1;

@@ -16,6 +16,33 @@ testsupport::TerminalRun RunInTerminal(const std::vector<std::string>& args,
                                            signalAfter, signal);
 }
 
+// An output name that was free when it was asked about, and that another program takes while
+// vdxlat asks for the sequence file: the file is written over only when the user says so to the
+// question that then comes; no keeps it as it is.
+TEST(XlatTerminal, AnOutputMadeByAnotherProgramMeanwhileIsWrittenOverOnlyWhenTheUserSaysSo) {
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    testsupport::TempDir dir;
+    SequenceParts parts;
+    dir.Write("B.ESQ", BankFile(parts.programs));
+    dir.Write("S.VQA", VqaFile(parts));
+    auto run = RunInTerminal({}, {{"Which conversion do you wish to do", "8\r"},
+                                  {"What is the name of the input file", "B\r"},
+                                  {"What is the name of the output file", "OUT\r"},
+                                  {"What is the name of the sequence you wish to use", "S\r",
+                                   [&] { dir.Write("OUT.SEQ", Bytes{7}); }},
+                                  {"OUT.SEQ already exists.  Overwrite (Y/N)? ", answer}});
+    if (*answer == 'y') {
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(dir.Read("OUT.SEQ"), Block(parts));
+    } else {
+      EXPECT_EQ(run.status, 5) << run.output;
+      EXPECT_EQ(dir.Read("OUT.SEQ"), Bytes{7});
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 3);
+  }
+}
+
 TEST(XlatTerminal, ErrorsRingAndShowInWhite) {
   testsupport::TempDir dir;
   auto run = RunInTerminal({"A.ESQ", "B.ESQ"}, {});
