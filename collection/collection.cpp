@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "formats/bank_formats.h"
 #include "formats/read_result.h"
@@ -92,8 +93,8 @@ std::string ShownChars(std::string_view chars) {
   return shown;
 }
 
-// A fingerprint of a sound: two mixes of its bytes, eight at a time.
-void Fingerprint(const formats::Patch& patch, uint64_t& high, uint32_t& low) {
+// A fingerprint of some bytes: two mixes of them, eight at a time, and of how many they are.
+void Fingerprint(std::span<const uint8_t> bytes, uint64_t& high, uint32_t& low) {
   auto mix = [](uint64_t x) {
     x ^= x >> 33;
     x *= 0xFF51AFD7ED558CCDull;
@@ -102,16 +103,20 @@ void Fingerprint(const formats::Patch& patch, uint64_t& high, uint32_t& low) {
     x ^= x >> 33;
     return x;
   };
-  static_assert((formats::patchSize - formats::patchNameSize) % 8 == 0);
-  uint64_t a = 0x9E3779B97F4A7C15ull, b = 0x2545F4914F6CDD1Dull;
-  for (std::size_t at = formats::patchNameSize; at < formats::patchSize; at += 8) {
+  uint64_t a = 0x9E3779B97F4A7C15ull ^ bytes.size(), b = 0x2545F4914F6CDD1Dull + bytes.size();
+  for (std::size_t at = 0; at < bytes.size(); at += 8) {
     uint64_t word = 0;
-    std::memcpy(&word, patch.bytes + at, 8);
+    std::memcpy(&word, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
     a = mix(a ^ word);
     b = mix(b + word * 0x9FB21C651E98DF25ull);
   }
   high = a;
   low = static_cast<uint32_t>(b ^ (b >> 32));
+}
+
+// The sound of a patch: its bytes after the name.
+std::span<const uint8_t> SoundBytes(const formats::Patch& patch) {
+  return std::span<const uint8_t>(patch.bytes + formats::patchNameSize, formats::patchSize - formats::patchNameSize);
 }
 
 // Each character of a name by the first code that shows as it does (a blank for those that
@@ -135,7 +140,6 @@ const std::array<char, 256>& ShownAlike() {
   return table;
 }
 
-bool SameSound(const PatchPrint& a, const PatchPrint& b) { return a.soundHigh == b.soundHigh && a.soundLow == b.soundLow; }
 bool SoundLess(const PatchPrint& a, const PatchPrint& b) {
   return a.soundHigh != b.soundHigh ? a.soundHigh < b.soundHigh : a.soundLow < b.soundLow;
 }
@@ -226,7 +230,7 @@ void PatchPrints::Add(const std::string& file, const FileBank& bank) {
     const formats::Patch& patch = bank.patches[p];
     if (IsEmptySound(patch)) continue;
     PatchPrint print;
-    Fingerprint(patch, print.soundHigh, print.soundLow);
+    Fingerprint(SoundBytes(patch), print.soundHigh, print.soundLow);
     print.file = number;
     print.number = static_cast<uint8_t>(p + 1);
     toolbox::Str<formats::patchNameSize> name = formats::PatchName(patch);
@@ -237,7 +241,47 @@ void PatchPrints::Add(const std::string& file, const FileBank& bank) {
   if (!any) return;  // a file with no sound is never named
   paths_ += file;
   pathEnds_.push_back(paths_.size());
+  BankPrint whole;
+  whole.file = number;
+  whole.count = static_cast<uint8_t>(bank.count);
+  std::array<uint8_t, formats::kBankPatchCount * formats::patchSize> bytes;
+  for (std::size_t p = 0; p < bank.count; ++p)
+    std::memcpy(bytes.data() + p * formats::patchSize, bank.patches[p].bytes, formats::patchSize);
+  Fingerprint(std::span<const uint8_t>(bytes.data(), bank.count * formats::patchSize), whole.high, whole.low);
+  banks_.push_back(whole);
 }
+
+std::vector<std::vector<uint32_t>> PatchPrints::SameBanks() {
+  std::vector<BankPrint> sorted = banks_;
+  auto same = [](const BankPrint& a, const BankPrint& b) { return a.high == b.high && a.low == b.low && a.count == b.count; };
+  std::sort(sorted.begin(), sorted.end(), [&](const BankPrint& a, const BankPrint& b) {
+    if (!same(a, b)) return std::tie(a.high, a.low, a.count) < std::tie(b.high, b.low, b.count);
+    return a.file < b.file;
+  });
+  std::vector<std::vector<uint32_t>> groups;
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t end = i + 1;
+    while (end < sorted.size() && same(sorted[i], sorted[end])) ++end;
+    if (end - i >= 2) {
+      groups.emplace_back();
+      for (std::size_t k = i; k < end; ++k) groups.back().push_back(sorted[k].file);
+    }
+    i = end;
+  }
+  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a.front() < b.front();
+  });
+  return groups;
+}
+
+void PatchPrints::LeaveOut(const std::vector<std::vector<uint32_t>>& sameBanks) {
+  std::vector<bool> copy(pathEnds_.size(), false);
+  for (const auto& group : sameBanks)
+    for (std::size_t k = 1; k < group.size(); ++k) copy[group[k]] = true;
+  std::erase_if(prints_, [&](const PatchPrint& print) { return copy[print.file]; });
+}
+
+uint8_t PatchPrints::Count(uint32_t file) const { return banks_[file].count; }
 
 std::string_view PatchPrints::File(uint32_t file) const {
   std::size_t from = file == 0 ? 0 : pathEnds_[file - 1];
@@ -281,8 +325,16 @@ std::vector<Group> PatchPrints::NameGroups() {
     for (; end < prints_.size() && CompareNames(prints_[i], prints_[end]) == 0; ++end)
       if (!SameSound(prints_[end - 1], prints_[end])) ++sounds;
     if (sounds >= 2) {
-      std::sort(prints_.begin() + static_cast<std::ptrdiff_t>(i), prints_.begin() + static_cast<std::ptrdiff_t>(end),
-                FoundBefore);
+      // Each sound's places together, in the order found; the sounds by their first place.
+      std::vector<std::pair<std::size_t, std::size_t>> runs;
+      for (std::size_t k = i; k < end; ++k)
+        if (k == i || !SameSound(prints_[k - 1], prints_[k])) runs.emplace_back(k, k + 1);
+        else runs.back().second = k + 1;
+      std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return FoundBefore(prints_[a.first], prints_[b.first]); });
+      std::vector<PatchPrint> ordered;
+      ordered.reserve(end - i);
+      for (const auto& [from, to] : runs) ordered.insert(ordered.end(), prints_.begin() + static_cast<std::ptrdiff_t>(from), prints_.begin() + static_cast<std::ptrdiff_t>(to));
+      std::copy(ordered.begin(), ordered.end(), prints_.begin() + static_cast<std::ptrdiff_t>(i));
       groups.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(end - i), sounds});
     }
     i = end;

@@ -83,6 +83,11 @@ struct Group {
   uint32_t sounds = 1;
 };
 
+// Whether two prints are of one sound.
+inline bool SameSound(const PatchPrint& a, const PatchPrint& b) {
+  return a.soundHigh == b.soundHigh && a.soundLow == b.soundLow;
+}
+
 // The name kept with a print, as ShownName gives it.
 std::string ShownName(const PatchPrint& print);
 
@@ -90,19 +95,36 @@ class PatchPrints {
  public:
   // Takes the patches of one more file.
   void Add(const std::string& file, const FileBank& bank);
+  // Files that hold the same bank: as many patches, each the same in all of its 102 bytes in
+  // the same place (as far as a fingerprint of them tells), two or more files to a group;
+  // largest group first, else by the first file; each in the order read.
+  std::vector<std::vector<uint32_t>> SameBanks();
+  // Leaves out the patches of every file but the first of each of those groups.
+  void LeaveOut(const std::vector<std::vector<uint32_t>>& sameBanks);
   // Patches whose 102 bytes are the same but for the name (as far as their fingerprints tell,
   // which two different sounds share once in about 10^28 pairs), two or more to a group;
   // largest group first, else in the order found; each group in the order found.
   std::vector<Group> SoundGroups();
-  // Patches of one name (as shown) whose sounds differ, grouped and ordered the same way.
+  // Patches of one name (as shown) whose sounds differ, grouped and ordered the same way; in
+  // a group the places of each sound come together, the sounds in the order first found.
   std::vector<Group> NameGroups();
   const PatchPrint& At(std::size_t i) const { return prints_[i]; }
   std::string_view File(uint32_t file) const;
+  // How many patches a file holds.
+  uint8_t Count(uint32_t file) const;
   // "FILE NN NAME": the file as one would type it, the patch number, the name as shown.
   std::string Place(const PatchPrint& print) const;
 
  private:
+  // A file's whole bank: a fingerprint of all its patches' bytes, and how many they are.
+  struct BankPrint {
+    uint64_t high = 0;
+    uint32_t low = 0;
+    uint32_t file = 0;
+    uint8_t count = 0;
+  };
   std::deque<PatchPrint> prints_;  // grows without ever moving what it holds
+  std::vector<BankPrint> banks_;    // by file
   std::string paths_;               // the files' paths, one after another
   std::vector<std::size_t> pathEnds_;
 };

@@ -75,19 +75,42 @@ std::string Place(const std::string& file, std::size_t number, const formats::Pa
   return line;
 }
 
-// Each group as soon as it is put together, so that the report is never held whole.
-void PrintGroups(const PatchPrints& prints, const std::vector<Group>& groups, bool byName, const Write& out) {
+// Each group as soon as it is put together, so that the report is never held whole: the files
+// that hold the same bank first, then the groups of patches; in a group of one name the
+// places of each sound under it.
+void PrintGroups(const PatchPrints& prints, const std::vector<std::vector<uint32_t>>& sameBanks,
+                 const std::vector<Group>& groups, bool byName, const Write& out) {
   std::string text;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const Group& group = groups[g];
-    text.clear();
-    if (g > 0) text += "\n";
+  bool first = true;
+  auto begin = [&] {
+    text.assign(first ? "" : "\n");
+    first = false;
+  };
+  for (const auto& files : sameBanks) {
+    begin();
+    std::size_t count = prints.Count(files.front());
+    text += std::to_string(files.size()) + " files hold the same bank (" + std::to_string(count) +
+            (count == 1 ? " patch" : " patches") + "):\n";
+    for (uint32_t file : files) text += "  " + ShownPath(prints.File(file)) + "\n";
+    out(text);
+  }
+  for (const Group& group : groups) {
+    begin();
     text += std::to_string(group.count) + " patches";
-    if (byName)
-      text += " named \"" + ShownName(prints.At(group.first)) + "\", " + std::to_string(group.sounds) + " sounds:\n";
-    else
+    if (!byName) {
       text += ", one sound:\n";
-    for (uint32_t i = group.first; i < group.first + group.count; ++i) text += "  " + prints.Place(prints.At(i)) + "\n";
+      for (uint32_t i = group.first; i < group.first + group.count; ++i) text += "  " + prints.Place(prints.At(i)) + "\n";
+      out(text);
+      continue;
+    }
+    text += " named \"" + ShownName(prints.At(group.first)) + "\", " + std::to_string(group.sounds) + " sounds:\n";
+    uint32_t sound = 0;
+    for (uint32_t i = group.first; i < group.first + group.count;) {
+      uint32_t end = i + 1;
+      while (end < group.first + group.count && SameSound(prints.At(i), prints.At(end))) ++end;
+      text += "  sound " + std::to_string(++sound) + ", " + std::to_string(end - i) + (end - i == 1 ? " place:\n" : " places:\n");
+      for (; i < end; ++i) text += "    " + prints.Place(prints.At(i)) + "\n";
+    }
     out(text);
   }
 }
@@ -254,9 +277,15 @@ int RunCollectionCommand(std::span<const std::string> args, const Write& out, co
   PatchPrints prints;
   visit.bank = [&](const std::string& file, const FileBank& bank) { prints.Add(file, bank); };
   EachBankFile(paths, visit);
+  // Copies of one bank are one group of files; their patches count once among the patches.
+  std::vector<std::vector<uint32_t>> sameBanks;
+  if (!sameName) {
+    sameBanks = prints.SameBanks();
+    prints.LeaveOut(sameBanks);
+  }
   std::vector<Group> groups = sameName ? prints.NameGroups() : prints.SoundGroups();
-  PrintGroups(prints, groups, sameName, out);
-  return groups.empty() ? kNothingFound : kFound;
+  PrintGroups(prints, sameBanks, groups, sameName, out);
+  return groups.empty() && sameBanks.empty() ? kNothingFound : kFound;
 }
 
 }  // namespace collection

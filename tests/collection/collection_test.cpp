@@ -182,12 +182,16 @@ TEST_F(CollectionTree, DuplicateGroups) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, (Lines{
                          "2 patches named \"PIANO2\", 2 sounds:",
-                         "  'mine/My Pads.esq'  3 PIANO2",
-                         "  real/panels_Esqhits2.syx  1 PIANO2",
+                         "  sound 1, 1 place:",
+                         "    'mine/My Pads.esq'  3 PIANO2",
+                         "  sound 2, 1 place:",
+                         "    real/panels_Esqhits2.syx  1 PIANO2",
                          "",
                          "2 patches named \"CLAVNT\", 2 sounds:",
-                         "  real/panels_Clav_Shootout_Results.syx 11 CLAVNT",
-                         "  real/panels_Clav_Shootout_Results.syx 13 CLAVNT",
+                         "  sound 1, 1 place:",
+                         "    real/panels_Clav_Shootout_Results.syx 11 CLAVNT",
+                         "  sound 2, 1 place:",
+                         "    real/panels_Clav_Shootout_Results.syx 13 CLAVNT",
                      }));
 }
 
@@ -200,7 +204,7 @@ TEST_F(CollectionTree, RealDumpsAlone) {
   EXPECT_EQ(run.err, "");
   run = Command({"--same-name", "real"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.size(), 3u);
+  EXPECT_EQ(run.out.size(), 5u);  // the group's line, and a line for each sound above its place
   EXPECT_EQ(Command({"--find", "*", "real"}).out.size(), 84u);
   // A file reached twice is read once: it is no duplicate of itself.
   EXPECT_EQ(Command({"--duplicates", "real", "real/", "real/panels_Esqhits2.syx"}).status, 1);
@@ -518,7 +522,7 @@ TEST(Shown, NoControlBytesReachTheTerminal) {
 // The program itself, without a terminal: statuses, the bank directory of the configuration
 // as the default, and nothing written (not even a configuration of one's own).
 // What the commands write, in the order they write it: "out: ..." and "err: ..." lines.
-Lines Written(const Lines& args) {
+Lines Written(const Lines& args, int* status = nullptr) {
   Lines written;
   auto to = [&](const char* where) {
     return [&written, where](std::string_view text) {
@@ -529,7 +533,8 @@ Lines Written(const Lines& args) {
       }
     };
   };
-  collection::RunCollectionCommand(args, to("out: "), to("err: "));
+  int got = collection::RunCollectionCommand(args, to("out: "), to("err: "));
+  if (status) *status = got;
   return written;
 }
 
@@ -548,8 +553,8 @@ TEST(CollectionStream, FindWritesAsEachFileIsRead) {
                                                  }));
 }
 
-// One name on several sounds: each sound counted once however often it comes, the places in
-// the order found; a name whose places all hold one sound is no group of names, and patches
+// One name on several sounds: each sound counted once however often it comes, its places
+// under it in the order found, the sounds in the order first found; a name whose places all hold one sound is no group of names, and patches
 // that show the same name are one name whatever bytes stand behind the blanks.
 TEST(CollectionStream, SameNameCountsEachSoundOnce) {
   testsupport::TempDir dir;
@@ -563,15 +568,20 @@ TEST(CollectionStream, SameNameCountsEachSoundOnce) {
   std::string root = dir.path().string();
   EXPECT_EQ(Written({"--duplicates", "--same-name", root}), (Lines{
                                                                  "out: 5 patches named \"SAME\", 3 sounds:",
-                                                                 "out:   " + root + "/one.esq  1 SAME",
-                                                                 "out:   " + root + "/one.esq  2 SAME",
-                                                                 "out:   " + root + "/one.esq  3 SAME",
-                                                                 "out:   " + root + "/two.esq  1 SAME",
-                                                                 "out:   " + root + "/two.esq  2 SAME",
+                                                                 "out:   sound 1, 2 places:",
+                                                                 "out:     " + root + "/one.esq  1 SAME",
+                                                                 "out:     " + root + "/one.esq  3 SAME",
+                                                                 "out:   sound 2, 2 places:",
+                                                                 "out:     " + root + "/one.esq  2 SAME",
+                                                                 "out:     " + root + "/two.esq  2 SAME",
+                                                                 "out:   sound 3, 1 place:",
+                                                                 "out:     " + root + "/two.esq  1 SAME",
                                                                  "out: ",
                                                                  "out: 2 patches named \"QUIET\", 2 sounds:",
-                                                                 "out:   " + root + "/one.esq  5 QUIET",
-                                                                 "out:   " + root + "/one.esq  6 QUIET",
+                                                                 "out:   sound 1, 1 place:",
+                                                                 "out:     " + root + "/one.esq  5 QUIET",
+                                                                 "out:   sound 2, 1 place:",
+                                                                 "out:     " + root + "/one.esq  6 QUIET",
                                                              }));
   EXPECT_EQ(Written({"--duplicates", root}), (Lines{
                                                  "out: 2 patches, one sound:",
@@ -586,6 +596,74 @@ TEST(CollectionStream, SameNameCountsEachSoundOnce) {
                                                  "out:   " + root + "/one.esq  4 ALIKE",
                                                  "out:   " + root + "/two.esq  3 ALIKE",
                                              }));
+}
+
+// Three copies of one bank (a bank file, the same programs as a dump, and a copy in another
+// folder) are one group of files, and their patches count once: the bank's own patch that
+// another file holds as well is one group of two places, not four. A copy with one patch
+// renamed is no copy. --same-name says which places share which sound.
+TEST(CollectionStream, CopiesOfOneBankAreOneGroup) {
+  testsupport::TempDir dir;
+  std::vector<std::pair<std::size_t, Patch>> patches;
+  for (std::size_t p = 1; p <= kBankPatchCount; ++p) {
+    std::string name = "SND" + std::string(p < 10 ? "0" : "") + std::to_string(p);
+    patches.emplace_back(p, PatchNamed(name, static_cast<uint8_t>(p)));
+  }
+  Bytes data = BankData(patches);
+  dir.Write("a.esq", WriteBankFile(data));
+  dir.Write("b.syx", BuildFrame(0, kAllProgramsDump, data));
+  dir.Write("copies/c.esq", WriteBankFile(data));
+  Bytes renamed = data;
+  renamed[patchSize] = 'X';  // patch 2 is XND02 there
+  dir.Write("renamed.esq", WriteBankFile(renamed));
+  dir.Write("other.esq", WriteBankFile(BankData({{9, PatchNamed("SND07", 7)}, {10, PatchNamed("SND01", 99)}})));
+  std::string root = dir.path().string();
+  Lines all = Written({"--duplicates", root});
+  Lines head(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 16));
+  EXPECT_EQ(head, (Lines{
+                      "out: 3 files hold the same bank (40 patches):",
+                      "out:   " + root + "/a.esq",
+                      "out:   " + root + "/b.syx",
+                      "out:   " + root + "/copies/c.esq",
+                      "out: ",
+                      "out: 3 patches, one sound:",
+                      "out:   " + root + "/a.esq  7 SND07",
+                      "out:   " + root + "/other.esq  9 SND07",
+                      "out:   " + root + "/renamed.esq  7 SND07",
+                      "out: ",
+                      "out: 2 patches, one sound:",
+                      "out:   " + root + "/a.esq  1 SND01",
+                      "out:   " + root + "/renamed.esq  1 SND01",
+                      "out: ",
+                      "out: 2 patches, one sound:",
+                      "out:   " + root + "/a.esq  2 SND02",
+                  }));
+  // The other 39 sounds, each in a.esq and renamed.esq only.
+  EXPECT_EQ(all.size(), 5u + 5 + 39 * 4 - 1);
+  EXPECT_EQ(all.back(), "out:   " + root + "/renamed.esq 40 SND40");
+
+  EXPECT_EQ(Written({"--duplicates", "--same-name", root}), (Lines{
+                                                                 "out: 5 patches named \"SND01\", 2 sounds:",
+                                                                 "out:   sound 1, 4 places:",
+                                                                 "out:     " + root + "/a.esq  1 SND01",
+                                                                 "out:     " + root + "/b.syx  1 SND01",
+                                                                 "out:     " + root + "/copies/c.esq  1 SND01",
+                                                                 "out:     " + root + "/renamed.esq  1 SND01",
+                                                                 "out:   sound 2, 1 place:",
+                                                                 "out:     " + root + "/other.esq 10 SND01",
+                                                             }));
+  // Three copies and nothing else: the one group of files, status 0.
+  testsupport::TempDir alone;
+  for (const char* name : {"one.esq", "two.esq", "three.esq"}) alone.Write(name, WriteBankFile(data));
+  std::string only = alone.path().string();
+  int status = -1;
+  EXPECT_EQ(Written({"--duplicates", only}, &status), (Lines{
+                                                 "out: 3 files hold the same bank (40 patches):",
+                                                 "out:   " + only + "/one.esq",
+                                                 "out:   " + only + "/three.esq",
+                                                 "out:   " + only + "/two.esq",
+                                             }));
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(CollectionTree, TheProgram) {
