@@ -8,7 +8,7 @@
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build make libncurses-dev zlib1g-dev hershey-fonts-data)
-test_packages=(libgtest-dev libgmock-dev clang tmux man-db xterm xfonts-base xvfb xdotool imagemagick tesseract-ocr tesseract-ocr-eng)
+test_packages=(libgtest-dev libgmock-dev jackd2 clang tmux man-db xterm xfonts-base xvfb xdotool imagemagick tesseract-ocr tesseract-ocr-eng)
 bench_packages=(libbenchmark-dev strace vim less python3 libchafa-dev libglib2.0-dev pkg-config)
 fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -10,6 +10,7 @@
 #include "midi/mpu.h"
 #include "midi/probe.h"
 #include "platform/host/alsa_ports.h"
+#include "platform/host/jack_client.h"
 #include "platform/host/midi_transport.h"
 #include "platform/machine/mpu401.h"
 #include "synth/sim_transport.h"
@@ -37,8 +38,18 @@ void ShowChannel(int channel, int named) {
   output->progress(text + " " + std::to_string(channel));
 }
 
-// The ports to probe, by the names VDESQ_MIDI takes.
-std::vector<std::string> PortsToProbe(const char* port, const std::string& procRoot) {
+// The ports to probe, by the names VDESQ_MIDI takes; when there are none, `none` says why.
+std::vector<std::string> PortsToProbe(const char* port, const std::string& procRoot, std::string& none) {
+  none = "No raw MIDI ports found (name one: vdesq --probe hw:1,0, or set VDESQ_MIDI).\n";
+  if (port && std::string_view(port) == "jack") {
+    std::vector<midi_transport::JackMidiPortInfo> jack;
+    if (!midi_transport::ListJackMidiPorts(jack, none)) {
+      none = "jack  " + none + "\n";
+      return {};
+    }
+    none = "No pair of JACK MIDI ports found (name one: vdesq --probe 'jack:OUT|IN').\n";
+    return midi_transport::JackPortPairs(jack);
+  }
   if (port) return {port};
   const char* chosen = std::getenv("VDESQ_MIDI");
   if (chosen && *chosen && std::string_view(chosen) != "auto") return {chosen};
@@ -148,9 +159,10 @@ bool ProbePort(const std::string& port) {
 int ProbeMidiPorts(const char* port, const ProbeOutput& out, const std::string& procRoot) {
   output = &out;
   synth::RegisterSimTransport(static_cast<uint8_t>(config::settings.midiChannel - 1));
-  std::vector<std::string> ports = PortsToProbe(port, procRoot);
+  std::string none;
+  std::vector<std::string> ports = PortsToProbe(port, procRoot, none);
   if (ports.empty()) {
-    out.line("No raw MIDI ports found (name one: vdesq --probe hw:1,0, or set VDESQ_MIDI).\n");
+    out.line(none);
     return 1;
   }
   bool answered = false;

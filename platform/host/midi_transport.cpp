@@ -56,6 +56,9 @@ bool ParseChoice(std::string_view text, Choice& choice, std::string& error) {
   } else if (name == "sim" || name.rfind("sim:", 0) == 0) {
     choice.kind = Choice::kSim;
     choice.target = std::string(name.size() > 4 ? name.substr(4) : "");
+  } else if (name == "jack" || name.rfind("jack:", 0) == 0) {
+    choice.kind = Choice::kJack;
+    choice.target = std::string(name.size() > 5 ? name.substr(5) : "");
   } else if (name.rfind("unix:", 0) == 0) {
     choice.kind = Choice::kUnix;
     choice.target = std::string(name.substr(5));
@@ -127,6 +130,8 @@ std::unique_ptr<Transport> Open(const Choice& choice, std::string& error) {
       return transports.simFactory(choice.target, error);
     case Choice::kUnix:
       return OpenUnixSocket(choice.target, error);
+    case Choice::kJack:
+      return OpenJack(choice.target, error);
     case Choice::kDevice:
       if (choice.alsa) return OpenAlsaPort(*choice.alsa, choice.target, error);
       return OpenDevice(choice.target, error);

@@ -6,6 +6,9 @@
 //   unix:PATH                           a Unix stream socket (esqsim --listen PATH, test peers)
 //   hw:1,0, hw:1,0,0                    an ALSA raw MIDI port as amidi -l names it
 //   /dev/snd/midiC1D0, /dev/midi1 ...   a raw MIDI byte device (ALSA, OSS) or a pseudo-terminal
+//   jack, jack:PORT                     a JACK client "vdesq" (JACK, or PipeWire's JACK), its
+//                                       MIDI in and out connected to PORT (a JACK port's name,
+//                                       or a part of it that names one in each direction)
 //   auto (or unset)                     the first ALSA raw MIDI device that opens
 //   none                                no cable: the card is absent
 // followed by options, each after a comma:
@@ -25,8 +28,8 @@
 namespace midi_transport {
 
 struct Choice {
-  enum Kind : uint8_t { kNone, kAuto, kSim, kUnix, kDevice } kind = kAuto;
-  std::string target;  // the model after "sim:", the socket path, the device path
+  enum Kind : uint8_t { kNone, kAuto, kSim, kUnix, kDevice, kJack } kind = kAuto;
+  std::string target;  // the model after "sim:", the socket path, the device path, the JACK port
   uint32_t sysexPauseMs = 0;
   std::optional<AlsaName> alsa = std::nullopt;  // the device was named hw:C,D[,S]
 };
@@ -46,6 +49,9 @@ std::unique_ptr<Transport> Open(const Choice& choice, std::string& error);
 // The two kinds over a file descriptor (Open uses them).
 std::unique_ptr<Transport> OpenUnixSocket(const std::string& path, std::string& error);
 std::unique_ptr<Transport> OpenDevice(const std::string& path, std::string& error);
+// The JACK client, connected to `port` when it is not empty. It is named VDESQ_JACK_NAME, else
+// "vdesq" (JACK adds a number when another client has the name).
+std::unique_ptr<Transport> OpenJack(const std::string& port, std::string& error);
 
 // The ALSA raw MIDI devices (midiCxDy under /dev/snd), in card and device order.
 std::vector<std::string> RawMidiDevices();

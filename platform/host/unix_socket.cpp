@@ -128,6 +128,11 @@ bool StopRequested() { return stopRequested != 0; }
 
 bool UnixHasClient(const UnixServer& server) { return server.clientFd >= 0; }
 
+bool WaitReadable(int fd, int64_t timeoutUs) {
+  pollfd p{fd, POLLIN, 0};
+  return Poll(&p, 1, timeoutUs) > 0 && (p.revents & POLLIN);
+}
+
 bool UnixWait(UnixServer& server, int64_t timeoutUs) {
   if (stopRequested) return false;
   pollfd fds[2] = {};

@@ -39,6 +39,9 @@ bool StopRequested();
 // connected client has bytes to read (or has gone: the read then tells).
 bool UnixWait(UnixServer& server, int64_t timeoutUs);
 bool UnixHasClient(const UnixServer& server);
+// Waits up to `timeoutUs` (-1: without end) for `fd` to be readable or a stop signal; true when
+// it is readable.
+bool WaitReadable(int fd, int64_t timeoutUs);
 // Reads what the client has sent; 0 and the client closed when it has gone.
 std::size_t UnixRead(UnixServer& server, uint8_t* bytes, std::size_t size);
 // Writes to the client without waiting: the bytes taken (0 when its buffer is full); a client

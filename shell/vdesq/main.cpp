@@ -8,6 +8,7 @@
 #include "collection/command.h"
 #include "config/settings.h"
 #include "platform/host/alsa_ports.h"
+#include "platform/host/jack_client.h"
 #include "platform/host/program_flags.h"
 #include "platform/host/real_clock.h"
 #include "platform/host/system_fonts.h"
@@ -52,16 +53,19 @@ constexpr const char* kUsage =
     "                what each file holds: a bank's names with their numbers, a sequence\n"
     "                file's kind, model and sizes, a damaged file's reason\n"
     "  --probe [PORT]\n"
-    "                ask PORT (else VDESQ_MIDI's, else every raw MIDI port) which\n"
-    "                synthesizer answers: model, software, MIDI channel, and what to set\n"
-    "                when a dump would not work; status 0 when one answered, 1 if none\n"
-    "  --list-midi   list the raw MIDI ports of this machine and exit\n"
+    "                ask PORT (else VDESQ_MIDI's, else every raw MIDI port; jack: every\n"
+    "                pair of JACK MIDI ports) which synthesizer answers: model, software,\n"
+    "                MIDI channel, and what to set when a dump would not work; status 0\n"
+    "                when one answered, 1 if none\n"
+    "  --list-midi   list the raw MIDI ports of this machine, and the JACK MIDI ports\n"
+    "                when a JACK server runs, and exit\n"
     "  --help, -h    this text\n"
     "  --version     the program's version\n"
     "\n"
     "Environment:\n"
     "  VDESQ_MIDI    the MIDI cable: auto (default), hw:1,0, /dev/snd/midiC1D0, /dev/midi1,\n"
-    "                unix:/tmp/esq.sock, sim (the virtual synthesizer) or none\n"
+    "                jack or jack:PORT (a JACK client, also under PipeWire), unix:/tmp/esq.sock,\n"
+    "                sim (the virtual synthesizer) or none\n"
     "  VDESQ         the directory of VDESQ.CNF; without it, the current directory, else\n"
     "                $XDG_CONFIG_HOME/voxdesk (~/.config/voxdesk), where one is made\n"
     "Quit with ENTER, then Q. See vdesq(1).\n";
@@ -91,6 +95,9 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && std::string_view(argv[1]) == "--list-midi") {
     std::string listing = midi_transport::RawMidiPortListing(midi_transport::ListRawMidiPorts());
+    std::vector<midi_transport::JackMidiPortInfo> jack;
+    std::string noJack;
+    if (midi_transport::ListJackMidiPorts(jack, noJack)) listing += midi_transport::JackMidiPortListing(jack);
     std::fwrite(listing.data(), 1, listing.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/jack_client.h"
 #include "platform/host/program_flags.h"
 #include "platform/host/unix_socket.h"
 #include "synth/demo_bank.h"
@@ -28,6 +29,7 @@ constexpr int kExitFailed = 1;
 
 struct Options {
   std::string listen;
+  std::string jack;
   synth::Setup setup;
   int channel = 1;
   std::string bank;
@@ -39,13 +41,18 @@ struct Options {
 
 constexpr const char* kHelp =
     "Usage: esqsim --listen PATH [options]\n"
+    "       esqsim --jack NAME [options]\n"
     "Serves a virtual Ensoniq ESQ-1 on the Unix stream socket PATH to one client at a time (a\n"
     "second one is turned away with a message): the bytes a client writes are the synthesizer's\n"
     "MIDI in, it reads the synthesizer's MIDI out (first an active sensing byte, 0xFE).\n"
+    "With --jack it is the JACK client NAME instead, with the MIDI ports NAME:midi_in and\n"
+    "NAME:midi_out, for a patchbay or vdesq (VDESQ_MIDI=jack:NAME) to connect.\n"
     "The synthesizer answers program and sequence dump requests, takes program and sequence\n"
     "dumps, key codes, notes, program changes and song selects on its channel.\n"
     "\n"
     "  --listen PATH        the socket to serve (a stale one left there is replaced)\n"
+    "  --jack NAME          be the JACK client NAME (JACK or PipeWire; JACK_DEFAULT_SERVER\n"
+    "                       names the server)\n"
     "  --model M            esq1 (default), esqm (no sequencer) or sq80\n"
     "  --channel N          the MIDI channel, 1-16 (default 1)\n"
     "  --software V         its software version (default 3.50; SQ-80 1.80); an ESQ-1 before\n"
@@ -75,7 +82,8 @@ constexpr const char* kHelp =
     "  --log FILE           write one line for every message taken ('-': standard error)\n"
     "  --help, -h           this text\n"
     "  --version            the program's version\n"
-    "It ends on SIGINT or SIGTERM and removes its socket.\n";
+    "It ends on SIGINT or SIGTERM and removes its socket; with --jack also when the server\n"
+    "goes away (exit status 1).\n";
 
 bool ParseNumber(std::string_view text, int low, int high, int& value) {
   int v = 0;
@@ -96,6 +104,7 @@ bool SetCount(int& into, std::string_view v, int low) { return ParseNumber(v, lo
 
 constexpr OptionRule kRules[] = {
     {"--listen", true, [](Options& o, std::string_view v) { o.listen = v; return !v.empty(); }},
+    {"--jack", true, [](Options& o, std::string_view v) { o.jack = v; return !v.empty(); }},
     {"--model", true,
      [](Options& o, std::string_view v) { return synth::ParseModel(v, o.setup.model); }},
     {"--software", true, [](Options& o, std::string_view v) { return synth::ParseSoftware(v, o.setup.software); }},
@@ -160,8 +169,8 @@ bool ParseArgs(int argc, char** argv, Options& options, std::string& error) {
       return false;
     }
   }
-  if (options.listen.empty()) {
-    error = "--listen PATH is needed";
+  if (options.listen.empty() == options.jack.empty()) {
+    error = "--listen PATH or --jack NAME is needed";
     return false;
   }
   return true;
@@ -202,12 +211,54 @@ void FlushLog(synth::VirtualEsq& esq, LogSink& sink) {
   esq.log.clear();
 }
 
+// The synthesizer's MIDI out on its way, paced as on a cable unless pacing is off.
+struct Pacer {
+  bool pacing = true;
+  int64_t nextSend = 0;  // when the next byte may start, before its own pause
+  bool blocked = false;  // the last write found the far end full
+  std::vector<uint8_t> chunk;
+
+  // How long the wait may be before a byte is due (-1: nothing to send).
+  int64_t Timeout(const synth::VirtualEsq& esq, int64_t now) const {
+    if (esq.out.empty()) return -1;
+    int64_t due = nextSend + esq.out.front().pauseUs;
+    int64_t timeout = pacing || esq.out.front().pauseUs ? (due > now ? due - now : 0) : 0;
+    if (timeout < (blocked ? 1000 : 1)) timeout = blocked ? 1000 : 1;  // let a full far end drain
+    return timeout;
+  }
+  // After bytes came in: a reply to a synthesizer at rest starts now.
+  void Woke(bool wasIdle, const synth::VirtualEsq& esq) {
+    if (wasIdle && !esq.out.empty() && nextSend < NowUs()) nextSend = NowUs();
+  }
+  // The bytes due now, at most `most`, into `chunk`.
+  void Due(const synth::VirtualEsq& esq, int64_t now, std::size_t most) {
+    chunk.clear();
+    int64_t at = nextSend;
+    for (const synth::OutByte& b : esq.out) {
+      int64_t due = at + b.pauseUs;
+      if ((pacing || b.pauseUs) && due > now) break;
+      chunk.push_back(b.byte);
+      at = pacing ? due + kByteUs : due;
+      if (chunk.size() >= most) break;
+    }
+  }
+  // The schedule advances over the bytes actually taken.
+  void Sent(synth::VirtualEsq& esq, std::size_t taken, int64_t now) {
+    blocked = !chunk.empty() && taken == 0;
+    if (taken == 0) return;
+    for (std::size_t i = 0; i < taken; ++i) {
+      nextSend += esq.out.front().pauseUs + (pacing ? kByteUs : 0);
+      esq.out.pop_front();
+    }
+    if (!pacing && nextSend < now) nextSend = now;
+  }
+};
+
 // Serves until a stop signal.
 void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, LogSink& sink) {
-  int64_t nextSend = 0;  // when the next byte may start, before its own pause
-  bool blocked = false;  // the last write found the socket full
+  Pacer pacer;
+  pacer.pacing = pacing;
   int serving = 0;       // the number of the client being served, 0 for none
-  std::vector<uint8_t> chunk;
   uint8_t input[4096];
   // A client that has gone takes with it what was on its way to it.
   int64_t takenIn = 0;   // bytes read from the client being served
@@ -220,13 +271,7 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
     }
   };
   while (!platform::StopRequested()) {
-    int64_t now = NowUs();
-    int64_t timeout = -1;
-    if (platform::UnixHasClient(server) && !esq.out.empty()) {
-      int64_t due = nextSend + esq.out.front().pauseUs;
-      timeout = pacing || esq.out.front().pauseUs ? (due > now ? due - now : 0) : 0;
-      if (timeout < (blocked ? 1000 : 1)) timeout = blocked ? 1000 : 1;  // let a full socket drain
-    }
+    int64_t timeout = platform::UnixHasClient(server) ? pacer.Timeout(esq, NowUs()) : -1;
     int refusedBefore = server.refused;
     bool readable = platform::UnixWait(server, timeout);
     if (server.refused != refusedBefore)
@@ -244,7 +289,7 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
       takenIn += static_cast<int64_t>(n);
       bool wasIdle = esq.out.empty();
       for (std::size_t i = 0; i < n; ++i) synth::Receive(esq, input[i]);
-      if (wasIdle && !esq.out.empty() && nextSend < NowUs()) nextSend = NowUs();
+      pacer.Woke(wasIdle, esq);
       FlushLog(esq, sink);
       if (hangUpAfter >= 0 && takenIn >= hangUpAfter && platform::UnixHasClient(server)) {
         platform::UnixDropClient(server);
@@ -252,32 +297,40 @@ void Serve(synth::VirtualEsq& esq, platform::UnixServer& server, bool pacing, Lo
       }
       checkGone();
     }
-    bool hasClient = platform::UnixHasClient(server);
-    if (!hasClient) continue;
+    if (!platform::UnixHasClient(server)) continue;
     // Send what is due.
-    now = NowUs();
-    chunk.clear();
-    int64_t at = nextSend;
-    std::size_t taken = 0;
-    for (const synth::OutByte& b : esq.out) {
-      int64_t due = at + b.pauseUs;
-      if ((pacing || b.pauseUs) && due > now) break;
-      chunk.push_back(b.byte);
-      at = pacing ? due + kByteUs : due;
-      if (chunk.size() >= sizeof input) break;
-    }
-    if (!chunk.empty()) taken = platform::UnixWrite(server, chunk.data(), chunk.size());
-    blocked = !chunk.empty() && taken == 0;
+    int64_t now = NowUs();
+    pacer.Due(esq, now, sizeof input);
+    std::size_t taken = pacer.chunk.empty() ? 0 : platform::UnixWrite(server, pacer.chunk.data(), pacer.chunk.size());
     checkGone();
-    if (taken > 0) {
-      // The schedule advances over the bytes actually taken.
-      for (std::size_t i = 0; i < taken; ++i) {
-        nextSend += esq.out.front().pauseUs + (pacing ? kByteUs : 0);
-        esq.out.pop_front();
-      }
-      if (!pacing && nextSend < now) nextSend = now;
-    }
+    pacer.Sent(esq, taken, now);
   }
+}
+
+// Serves through the JACK client until a stop signal or until the server goes away (false).
+bool ServeJack(synth::VirtualEsq& esq, midi_transport::JackClient& client, bool pacing, LogSink& sink) {
+  Pacer pacer;
+  pacer.pacing = pacing;
+  uint8_t input[4096];
+  while (!platform::StopRequested()) {
+    platform::WaitReadable(client.Descriptor(), pacer.Timeout(esq, NowUs()));
+    client.TakeSignal();
+    for (;;) {
+      long n = client.Read(input, sizeof input);
+      if (n < 0) return false;
+      if (n == 0) break;
+      bool wasIdle = esq.out.empty();
+      for (long i = 0; i < n; ++i) synth::Receive(esq, input[i]);
+      pacer.Woke(wasIdle, esq);
+      FlushLog(esq, sink);
+    }
+    int64_t now = NowUs();
+    pacer.Due(esq, now, sizeof input);
+    long taken = pacer.chunk.empty() ? 0 : client.Write(pacer.chunk.data(), pacer.chunk.size());
+    if (taken < 0) return false;
+    pacer.Sent(esq, static_cast<std::size_t>(taken), now);
+  }
+  return true;
 }
 
 }  // namespace
@@ -318,6 +371,21 @@ int main(int argc, char** argv) {
     }
   }
   platform::InstallStopSignals();
+  static constexpr const char* kModelNames[] = {"ESQ-1", "ESQ-M", "SQ-80"};
+  const std::string as = std::string(" as an ") + kModelNames[static_cast<int>(options.setup.model)] +
+                         " on channel " + std::to_string(options.channel);
+  if (!options.jack.empty()) {
+    midi_transport::JackClient client;
+    if (!client.Open(options.jack, error)) {
+      std::fprintf(stderr, "esqsim: %s\n", error.c_str());
+      return kExitFailed;
+    }
+    Say("JACK client " + client.Name() + as);
+    bool stopped = ServeJack(esq, client, options.pacing, sink);
+    FlushLog(esq, sink);
+    Say(stopped ? "stopped" : "the JACK server went away");
+    return stopped ? kExitOk : kExitFailed;
+  }
   platform::UnixServer server;
   // One MIDI cable joins two instruments: a second program is turned away with this, which
   // vdesq shows at its start.
@@ -326,9 +394,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "esqsim: cannot listen on %s: %s\n", options.listen.c_str(), error.c_str());
     return kExitFailed;
   }
-  static constexpr const char* kModelNames[] = {"ESQ-1", "ESQ-M", "SQ-80"};
-  Say("listening on " + options.listen + " as an " + kModelNames[static_cast<int>(options.setup.model)] +
-      " on channel " + std::to_string(options.channel));
+  Say("listening on " + options.listen + as);
   Serve(esq, server, options.pacing, sink);
   FlushLog(esq, sink);
   platform::UnixClose(server);

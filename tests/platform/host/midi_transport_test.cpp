@@ -60,6 +60,10 @@ TEST_F(Cable, TheEnvironmentValueNamesTheCableAndItsOptions) {
       {"unix:/tmp/esq.sock", Choice::kUnix, "/tmp/esq.sock", 0},
       {"/dev/snd/midiC1D0,sysex-pause=250", Choice::kDevice, "/dev/snd/midiC1D0", 250},
       {"/dev/midi1", Choice::kDevice, "/dev/midi1", 0},
+      {"jack", Choice::kJack, "", 0},
+      {"jack:esq", Choice::kJack, "esq", 0},
+      {"jack:system:midi_capture_1|system:midi_playback_1,sysex-pause=5", Choice::kJack,
+       "system:midi_capture_1|system:midi_playback_1", 5},
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.text);
