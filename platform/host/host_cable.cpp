@@ -1,6 +1,7 @@
 #include "platform/host/host_cable.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,7 @@ void HostCable::Connect(ByteSink sink) {
   if (thread_.joinable() || !open_) return;
   sink_ = sink;
   thread_ = std::thread([this] { ThreadLoop(); });
+  pthread_setname_np(thread_.native_handle(), kThreadName);
 }
 
 void HostCable::Send(uint8_t byte, uint64_t) {

@@ -34,6 +34,8 @@ class HostCable : public Transport {
   // that much later at most; a screen shows it 16 ms after that at most).
   static constexpr int kGatherMs = 10;
   static constexpr std::size_t kMaxPendingOutput = 65536;
+  // The cable thread's name, as ps -L and /proc show it.
+  static constexpr const char* kThreadName = "vd-cable";
   // What Read answers for a far end that hung up (or a device that went away).
   static constexpr long kHungUp = -1;
   // What Write answers for an end that failed: the rest is lost, as on a pulled cable.

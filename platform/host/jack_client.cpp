@@ -1,6 +1,7 @@
 #include "platform/host/jack_client.h"
 
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,16 @@ namespace {
 
 constexpr std::size_t kRecordHeader = 4;
 constexpr int kAlreadyConnected = EEXIST;  // what jack_connect answers for a connection there
+
+std::atomic<uint64_t> processCalls{0};
+std::atomic<uint64_t> processNs{0};
+std::atomic<uint64_t> processMostNs{0};
+
+uint64_t NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);  // the vDSO's: no system call, no lock
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
 
 const char* const kNoServer = "No JACK server is running (start JACK, or PipeWire with its JACK support).";
 
@@ -274,13 +285,20 @@ bool JackClient::Push(void* self, std::span<const uint8_t> message) {
 
 // On JACK's thread, once a period.
 int JackClient::Process(uint32_t frames, void* self) {
+  uint64_t start = NowNs();
   auto* c = static_cast<JackClient*>(self);
   bool signal = false;
   c->TakeIn(frames, signal);
   c->GiveOut(frames, signal);
   if (signal) c->Signal();
+  uint64_t took = NowNs() - start;
+  processCalls.fetch_add(1, std::memory_order_relaxed);
+  processNs.fetch_add(took, std::memory_order_relaxed);
+  if (took > processMostNs.load(std::memory_order_relaxed)) processMostNs.store(took, std::memory_order_relaxed);
   return 0;
 }
+
+JackCallStats JackProcessStats() { return {processCalls.load(), processNs.load(), processMostNs.load()}; }
 
 void JackClient::TakeIn(uint32_t frames, bool& signal) {
   void* buffer = api_->port_get_buffer(in_, frames);

@@ -54,6 +54,15 @@ std::string JackMidiPortListing(const std::vector<JackMidiPortInfo>& ports);
 // of one).
 inline constexpr char kJackPortJoin = '|';
 
+// JACK's calls of the period callback of every client in this process, and their time (for
+// benchmarks: the callback's cost beside the server's period).
+struct JackCallStats {
+  uint64_t calls = 0;
+  uint64_t totalNs = 0;
+  uint64_t mostNs = 0;
+};
+JackCallStats JackProcessStats();
+
 class JackClient {
  public:
   static constexpr std::size_t kRingBytes = 1 << 18;
