@@ -18,6 +18,7 @@
 #include "midi/mpu.h"
 #include "platform/host/jack_client.h"
 #include "platform/host/midi_transport.h"
+#include "platform/host/real_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/mpu401.h"
 #include "synth/demo_bank.h"
@@ -64,6 +65,9 @@ class JackLink : public ::testing::Test {
  protected:
   void SetUp() override {
     machine::ResetForTests();
+    // On the real clock, as the programs run: the card keeps the wire's pace, and a wait for a
+    // cable is a wait.
+    host::UseRealClock();
     midi::mpuDriver = midi::MpuDriver{};
     midi::midiError = midi::MidiError::kNone;
     config::settings = config::Settings{};
@@ -159,7 +163,9 @@ class JackLink : public ::testing::Test {
     Bytes dump = {0xF0, 0x0F, 0x02, 0x00, formats::kAllProgramsDump};
     for (const auto& program : programs) formats::AppendNybbles(program, dump);
     dump.push_back(0xF7);
-    for (uint8_t b : dump) midi::MidiSend(b);  // no answer: the request after it comes behind it
+    for (uint8_t b : dump) midi::MidiSend(b);
+    // No answer comes: the card is let put its last bytes on the wire before the next transfer.
+    for (uint64_t end = machine::Now() + 100000; machine::Now() < end;) machine::Halt(end);
     answers.push_back(Ask(Request(formats::kAllProgramsRequest), kBankAnswer));
     if (answers.back().size() == dump.size()) {
       EXPECT_EQ(Bytes(answers.back().begin() + 5, answers.back().end()), Bytes(dump.begin() + 5, dump.end()))
@@ -215,6 +221,7 @@ TEST_F(JackLink, APacedBankDumpArrivesWhole) {
   EXPECT_EQ(bank.back(), 0xF7);
 }
 
+// The server ends (as a user stops it) while a dump is on its way.
 TEST_F(JackLink, TheServerGoingAwayMidTransferIsALostCable) {
   StartJackSynth({});  // paced: the bank takes 2.6 s
   ASSERT_EQ(Plug("jack:" + esq), "");
@@ -227,7 +234,7 @@ TEST_F(JackLink, TheServerGoingAwayMidTransferIsALostCable) {
   for (uint8_t b : Request(formats::kAllProgramsRequest)) midi::MidiSend(b);
   // The dump is one message: it is on its way (esqsim paces it) when the server goes.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  server.Kill();
+  server.Stop();
   EXPECT_FALSE(cable->WaitReceived(kBankAnswer, 10000));
   std::size_t got = 0;
   for (uint8_t b = 0; got <= kBankAnswer; ++got) {

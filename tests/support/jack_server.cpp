@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +10,6 @@
 
 namespace testsupport {
 namespace {
-
-std::atomic<int> started{0};
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -36,10 +33,12 @@ std::string JackServer::Start(const std::string& folder, bool (*ready)(), bool& 
   }
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   const std::string log = folder + "/jackd.log";
-  // jackd2 runs a few servers at once on a machine: while that many run, a place is waited for.
+  // jackd2 keeps a machine's servers in a table of eight places, and a server that was killed
+  // leaves its place taken until a server of its name starts again: the tests take their names
+  // from a few of their own, and try the next while one is in use (another run's).
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    name_ = "vdtest-" + std::to_string(getpid()) + "-" + std::to_string(++started);
+  for (int attempt = 0;; ++attempt) {
+    name_ = "vdtest-jack-" + std::to_string(1 + attempt % kNames);
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     std::filesystem::remove(log);
     if (!jackd_.Start("jackd", {"-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
@@ -48,30 +47,30 @@ std::string JackServer::Start(const std::string& folder, bool (*ready)(), bool& 
       cannotRun = true;
       return "jackd could not be started";
     }
-    while (jackd_.Running() && !ready() && std::chrono::steady_clock::now() < until)
+    auto tryUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool refused = false;
+    while (jackd_.Running() && !refused && std::chrono::steady_clock::now() < tryUntil) {
+      if (ready()) return {};
+      std::string output = jackd_.Log();
+      refused = output.find("Too many servers") != std::string::npos ||
+                output.find("Failed to open server") != std::string::npos;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (jackd_.Running() && ready()) return {};
-    std::string output = jackd_.Log();
-    bool full = output.find("Too many servers") != std::string::npos;
-    if (std::chrono::steady_clock::now() >= until) {
-      Stop();
-      return "no JACK server of the test's own answered in 30 s: " + output;
     }
-    if (!full) {
+    std::string output = jackd_.Log();
+    bool ended = !jackd_.Running();
+    jackd_.Stop(SIGKILL, 1000);
+    // One that ends at once for another reason than a name in use cannot run here.
+    if (ended && !refused && attempt == 0 && output.find("already") == std::string::npos) {
       cannotRun = true;
       return "jackd ended at once: " + output;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (std::chrono::steady_clock::now() >= until) return "no JACK server of the test's own answered in 30 s: " + output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
 void JackServer::Stop() {
   jackd_.Stop(SIGTERM, 5000);
-  RemoveLeftovers();
-}
-
-void JackServer::Kill() {
-  jackd_.Stop(SIGKILL, 5000);
   RemoveLeftovers();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A JACK server of the test's own: Debian's jackd with its dummy back end (no sound hardware,
-// no real-time scheduling), under a name no other test uses, named in JACK_DEFAULT_SERVER for
-// this process and the programs it starts. Started and ended within bounded waits.
+// no real-time scheduling), under a name of the tests' own that no other server uses at the
+// moment, named in JACK_DEFAULT_SERVER for this process and the programs it starts. Started and
+// ended within bounded waits.
 #include <cstdint>
 #include <string>
 
@@ -16,12 +17,12 @@ class JackServer {
   // Empty when it runs; else why not, with `cannotRun` set when jackd cannot run here at all
   // (not installed, or it ended at once by itself).
   std::string Start(const std::string& folder, bool (*ready)(), bool& cannotRun, uint32_t periodFrames = 256);
-  // Ends it as a user would (SIGTERM), or takes it away at once (SIGKILL).
+  // Ends it as a user would (SIGTERM; SIGKILL when it does not end).
   void Stop();
-  void Kill();
   const std::string& Name() const { return name_; }
 
  private:
+  static constexpr int kNames = 8;
   void RemoveLeftovers();
   ChildProcess jackd_;
   std::string name_;
