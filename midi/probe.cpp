@@ -22,26 +22,30 @@ struct Listener {
   bool damaged = false;  // a message of the family (or its answer to the inquiry) came broken
 };
 
-constexpr uint8_t kInquiryAnswerStart[] = {formats::kSysexStart, 0x7E};
-constexpr uint8_t kInquiryAnswerFamily[] = {0x06, 0x02, formats::kEnsoniqId, formats::kEsqFamily};
-
-// True when the message so far began as one of the family's own or as its answer to the
-// device inquiry (the channel byte aside).
+// True when the message so far began as the family's maker's own (F0 0F: its bytes after that
+// may be the ones a bad cable spoiled or left out) or as an answer to the device inquiry
+// (F0 7E): what a synthesizer sends back to the probe's requests.
 bool BeganAsOurs(std::span<const uint8_t> m) {
-  if (m.size() >= 3 && m[0] == formats::kSysexStart && m[1] == formats::kEnsoniqId && m[2] == formats::kEsqFamily)
-    return true;
-  return m.size() >= 7 && std::ranges::equal(m.first(2), kInquiryAnswerStart) &&
-         std::ranges::equal(m.subspan(3, 4), kInquiryAnswerFamily);
+  return m.size() >= 2 && m[0] == formats::kSysexStart &&
+         (m[1] == formats::kEnsoniqId || m[1] == formats::kUniversalNonRealTime);
 }
 
-// A whole message of the family that no reading takes: an inquiry answer that is not one, a
-// frame that breaks its rules, a program dump of the wrong size.
+// A whole identity reply of some other device: the layout of one, another maker or family.
+bool OthersIdentityReply(std::span<const uint8_t> m) {
+  if (m.size() != formats::kInquiryAnswerSize || m[3] != formats::kGeneralInformation ||
+      m[4] != formats::kIdentityReply)
+    return false;
+  if (!std::all_of(m.begin() + 1, m.end() - 1, [](uint8_t b) { return b < 0x80; })) return false;
+  return !(m[5] == formats::kEnsoniqId && m[6] == formats::kEsqFamily);
+}
+
+// A whole message that began as ours and that no reading takes: an inquiry answer of the family
+// that is not one, anything of the maker's that is not a whole program dump (nothing else
+// answers a program request).
 bool Broken(std::span<const uint8_t> m) {
   if (!BeganAsOurs(m)) return false;
-  if (m[1] == 0x7E) return !formats::ReadInquiryAnswer(m);
-  formats::FrameParts parts;
-  if (!formats::ReadFrame(m, parts).ok()) return true;
-  return parts.type == formats::kSingleProgramDump && parts.data.size() != formats::patchSize;
+  if (m[1] == formats::kUniversalNonRealTime) return !formats::ReadInquiryAnswer(m) && !OthersIdentityReply(m);
+  return !IsProgramAnswer(m);
 }
 
 // The next byte by `deadline`, real-time bytes aside; -1 when none came (or the cable is gone).
@@ -62,7 +66,7 @@ int ByteBy(Listener& ear, uint64_t deadline) {
 // kAnswerRestUs of its F0, and never later than kAnswerRestUs after the deadline. Bytes outside
 // a message, and a message cut off by another status byte, are passed over. False when no
 // whole message came in time.
-bool MessageBy(Listener& ear, uint64_t deadline, std::vector<uint8_t>& message) {
+bool MessageBy(Listener& ear, uint64_t deadline, std::vector<uint8_t>& message, uint64_t rest = kAnswerRestUs) {
   message.clear();
   uint64_t until = deadline;
   for (;;) {
@@ -74,7 +78,7 @@ bool MessageBy(Listener& ear, uint64_t deadline, std::vector<uint8_t>& message) 
     if (byte == formats::kSysexStart) {
       ear.damaged = ear.damaged || BeganAsOurs(message);  // cut off by the next message
       message.assign(1, formats::kSysexStart);
-      until = std::min(machine::Now(), deadline) + kAnswerRestUs;
+      until = std::min(machine::Now(), deadline) + rest;
     } else if (message.empty()) {
       continue;
     } else if (byte == formats::kSysexEnd) {
@@ -161,9 +165,50 @@ int Ask(Search& s, int channel, uint64_t wait) {
   return other;
 }
 
+// The program (1-40) in which a damaged all-programs dump first holds a byte no dump holds
+// there; 0 when that cannot be known (its bytes are all nybbles, but some are missing or too
+// many).
+int FirstDamagedProgram(std::span<const uint8_t> m) {
+  constexpr std::size_t kPairsPerProgram = 2 * formats::patchSize;
+  for (std::size_t i = formats::kFrameHeaderSize; i + 1 < m.size(); ++i)
+    if (m[i] >= 0x10)
+      return static_cast<int>(std::min<std::size_t>((i - formats::kFrameHeaderSize) / kPairsPerProgram + 1, 40));
+  return 0;
+}
+
+// Asks for all 40 programs on the channel and checks what comes back, byte by byte.
+void CheckWholeBank(Search& s, int channel) {
+  auto header = formats::FrameHeader(static_cast<uint8_t>(channel - 1), formats::kAllProgramsRequest);
+  std::vector<uint8_t> request(header.begin(), header.end());
+  request.push_back(formats::kSysexEnd);
+  Send(request);
+  bool damagedBefore = s.ear.damaged;
+  s.ear.damaged = false;
+  ProbeResult& r = s.result;
+  r.bank = BankCheck::kNoAnswer;
+  uint64_t until = machine::Now() + kSlowAnswerWaitUs;
+  while (MessageBy(s.ear, until, s.message, kBankRestUs)) {
+    const std::vector<uint8_t>& m = s.message;
+    if (m == request || m.size() < 2 || m[1] != formats::kEnsoniqId) continue;
+    formats::FrameParts parts;
+    if (formats::ReadFrame(m, parts).ok() && parts.type == formats::kAllProgramsDump && parts.size == m.size() &&
+        parts.data.size() == 40 * formats::patchSize && parts.channel == channel - 1) {
+      s.ear.counted += m.size();
+      r.bank = BankCheck::kWhole;
+    } else {
+      r.bank = BankCheck::kDamaged;
+      r.bankDamagedFrom = FirstDamagedProgram(m);
+    }
+    break;
+  }
+  // A dump that began and never ended whole.
+  if (r.bank == BankCheck::kNoAnswer && s.ear.damaged) r.bank = BankCheck::kDamaged;
+  s.ear.damaged = damagedBefore;
+}
+
 }  // namespace
 
-ProbeResult ProbeSynthesizer(ProbeProgress progress) {
+ProbeResult ProbeSynthesizer(ProbeProgress progress, bool wholeBank) {
   Search s;
   ProbeResult& result = s.result;
   MpuFlush();
@@ -209,6 +254,7 @@ ProbeResult ProbeSynthesizer(ProbeProgress progress) {
       result.askedOn = askedOn;
     }
   }
+  if (result.channel && wholeBank && !mpu401::CableLost()) CheckWholeBank(s, result.channel);
   result.heard = s.ear.bytes > s.ear.counted;
   result.damaged = s.ear.damaged;
   result.lost = mpu401::CableLost();

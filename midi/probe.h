@@ -25,6 +25,13 @@ inline constexpr uint64_t kSlowAnswerWaitUs = 1500000;
 // The rest of an answer once its F0 came: a single program is 210 bytes, 67 ms at 31250 baud.
 inline constexpr uint64_t kAnswerRestUs = 300000;
 
+// What came back when the whole bank was asked for: kWhole, all 40 programs byte for byte as a
+// dump must hold them; kDamaged, a dump that broke the rules (a cable that fails long dumps).
+enum class BankCheck : uint8_t { kNotAsked, kWhole, kDamaged, kNoAnswer };
+// The rest of a whole bank's answer once its F0 came: 8166 bytes, 2.6 s at 31250 baud, and two
+// seconds for pauses on the way.
+inline constexpr uint64_t kBankRestUs = 8166 * 320 + 2000000;
+
 struct ProbeResult {
   std::optional<formats::InquiryAnswer> inquiry;  // the answer to the device inquiry
   int channel = 0;         // 1-16: the channel whose program request was answered; 0: none
@@ -34,13 +41,17 @@ struct ProbeResult {
   bool damaged = false;    // a message that began as the family's own came broken or cut off
   bool echoed = false;     // what was sent came straight back (a loop, not a synthesizer)
   bool lost = false;       // the cable failed (the port went away, the far end closed)
+  BankCheck bank = BankCheck::kNotAsked;  // the whole bank, asked for once a channel answered
+  int bankDamagedFrom = 0;  // kDamaged: the program (1-40) where it first broke; 0: not known
 };
 
 // Called before the request on each channel of the search; `named` is the channel the inquiry
 // answer named (asked first, without a call), 0 without one.
 using ProbeProgress = void (*)(int channel, int named);
 
-ProbeResult ProbeSynthesizer(ProbeProgress progress = nullptr);
+// `wholeBank`: once a channel answered, the whole bank is asked for too (about 2.6 s more) and
+// checked byte by byte, which finds a cable that fails only long dumps.
+ProbeResult ProbeSynthesizer(ProbeProgress progress = nullptr, bool wholeBank = true);
 
 // The device inquiry alone: the answer that came within kInquiryWaitUs (and its rest), if any.
 std::optional<formats::InquiryAnswer> AskDeviceInquiry();

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kSysexSetting = "ENABLE=KEYS+CT+PC+SS+SX on its MIDI page";
 constexpr const char* kCables =
     "the computer's MIDI Out to the synthesizer's MIDI In, its MIDI Out to the computer's MIDI In";
+constexpr const char* kDamagedAdvice =
+    "check the cable from its MIDI Out to the computer's MIDI In, and the interface (a merger or thru box on the "
+    "line does this too)";
 constexpr uint8_t kSynthModels[] = {formats::kMemberEsq1, formats::kMemberEsqM, formats::kMemberSq80};
 
 const ProbeOutput* output = nullptr;
@@ -72,20 +75,26 @@ std::string Finding(const midi::ProbeResult& r) {
            ": something on the line changes the channel of what it sends (a MIDI mapper, merger or thru box); "
            "connect its MIDI Out straight to the computer's MIDI In";
   }
-  if (r.inquiry) {
-    std::string found = std::string(formats::MemberName(r.inquiry->member)) + ", software " +
-                        formats::VersionText(r.inquiry->major, r.inquiry->minor) + channel;
-    if (r.channel) return found + ", SysEx on: programs can be received";
-    return found + ", no answer to a program request: set SysEx on (" + kSysexSetting + ")";
+  std::string found = r.inquiry ? std::string(formats::MemberName(r.inquiry->member)) + ", software " +
+                                     formats::VersionText(r.inquiry->major, r.inquiry->minor) + channel
+                     : r.channel ? "ESQ-1, software before 3.0 (no answer to the device inquiry)" + channel
+                                 : std::string();
+  if (r.channel) {
+    if (r.bank == midi::BankCheck::kDamaged) {
+      std::string where = r.bankDamagedFrom ? " (from program " + std::to_string(r.bankDamagedFrom) + ")" : "";
+      return found + ", SysEx on, but a whole bank comes back damaged" + where + ": " + kDamagedAdvice;
+    }
+    if (r.bank == midi::BankCheck::kNoAnswer)
+      return found + ", SysEx on, but no whole bank came back when all programs were asked for: try again, and "
+                     "check the cable from its MIDI Out to the computer's MIDI In";
+    return found + ", SysEx on: programs can be received";
   }
-  if (r.channel)
-    return "ESQ-1, software before 3.0 (no answer to the device inquiry)" + channel +
-           ", SysEx on: programs can be received";
   if (r.echoed) return std::string("no synthesizer: what is sent comes straight back; connect ") + kCables;
   if (r.damaged)
-    return "answers come back damaged: the synthesizer hears the computer, but what it sends arrives broken; "
-           "check the cable from its MIDI Out to the computer's MIDI In, and the interface (a merger or thru box "
-           "on the line does this too)";
+    return (found.empty() ? found : found + ": ") +
+           "answers come back damaged: the synthesizer hears the computer, but what it sends arrives broken; " +
+           kDamagedAdvice;
+  if (r.inquiry) return found + ", no answer to a program request: set SysEx on (" + kSysexSetting + ")";
   if (r.heard)
     return "no answer, though MIDI comes in: connect the computer's MIDI Out to the synthesizer's MIDI In";
   return std::string("no answer: check the cables (") + kCables + "); an ESQ-1 before software 3.0 answers only " +
@@ -109,7 +118,8 @@ std::vector<std::string> Advice(const midi::ProbeResult& r, const std::string& p
                     ": vdconfig, item 11 (Synthesizer preference).");
   const char* chosen = std::getenv("VDESQ_MIDI");
   if (!chosen || port != chosen) lines.push_back("To use this port: VDESQ_MIDI=" + toolbox::ShellWord(port));
-  if (r.channel) lines.push_back("It takes the programs it is sent only while it shows a program page.");
+  if (r.channel && (r.bank == midi::BankCheck::kWhole || r.bank == midi::BankCheck::kNotAsked))
+    lines.push_back("It takes the programs it is sent only while it shows a program page.");
   return lines;
 }
 
@@ -151,7 +161,7 @@ bool ProbePort(const std::string& port) {
   std::string text = shown + "  " + Finding(result) + "\n";
   for (const std::string& advice : Advice(result, port)) text += "  " + advice + "\n";
   output->line(text);
-  return result.channel != 0;
+  return result.channel != 0 && result.bank != midi::BankCheck::kDamaged && result.bank != midi::BankCheck::kNoAnswer;
 }
 
 }  // namespace

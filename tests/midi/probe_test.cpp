@@ -93,13 +93,13 @@ class Probe : public ::testing::Test {
     took = machine::Now() - started;
     return r;
   }
-  midi::ProbeResult RunSim(const char* variant, const synth::Faults& faults = {}) {
+  // The set-up as VDESQ_MIDI=sim takes it, faults included; `faults` in place of its own.
+  midi::ProbeResult RunSim(const char* variant, const synth::Faults* faults = nullptr) {
     synth::Setup setup;
     std::string error;
     EXPECT_TRUE(synth::ParseSimVariant(variant, setup, error)) << error;
-    auto sim = std::make_unique<synth::SimTransport>(setup, 0);
-    sim->esq().faults = faults;
-    return Run(std::move(sim));
+    if (faults) setup.faults = *faults;
+    return Run(std::make_unique<synth::SimTransport>(setup, 0));
   }
   uint64_t started = 0, took = 0;
 };
@@ -172,11 +172,47 @@ TEST_F(Probe, AnAnswerCountsOnlyForItsOwnChannel) {
   };
   for (const Case& c : cases) {
     SetUp();
-    midi::ProbeResult r = RunSim(c.variant, c.faults);
+    midi::ProbeResult r = RunSim(c.variant, &c.faults);
     EXPECT_EQ(Found(r), c.found) << c.variant << " " << c.faults.stallMs;
-    EXPECT_LE(took, 8000000u) << c.variant;
+    EXPECT_LE(took, 12000000u) << c.variant << ": the search, a slow answer and the whole bank";
     TearDown();
   }
+}
+
+// Once a channel answered, the whole bank is asked for and checked byte by byte: a cable that
+// spoils one byte in 700 passes the short answers and fails here.
+TEST_F(Probe, TheWholeBankIsAskedForAndCheckedByteByByte) {
+  struct Case {
+    const char* variant;
+    midi::BankCheck bank;
+    int from;
+  } cases[] = {
+      {"esq1", midi::BankCheck::kWhole, 0},
+      {"sq80,channel=5,late=500", midi::BankCheck::kWhole, 0},
+      {"esq1,garbage-every=700", midi::BankCheck::kDamaged, 4},  // byte 700: nybble 695, program 4
+      {"esq1,garbage-every=5000", midi::BankCheck::kDamaged, 25},
+      {"esq1,drop-every=700", midi::BankCheck::kDamaged, 0},     // where the bytes went is not known
+      {"esq1,stall-after=3000,stall-ms=5000", midi::BankCheck::kDamaged, 0},
+      {"esq1,sysex=off", midi::BankCheck::kNotAsked, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    midi::ProbeResult r = RunSim(c.variant);
+    EXPECT_EQ(r.bank, c.bank) << c.variant;
+    EXPECT_EQ(r.bankDamagedFrom, c.from) << c.variant;
+    if (c.bank == midi::BankCheck::kWhole) {
+      EXPECT_GE(took, 8166u * 320u) << c.variant << ": the bank took its time on the wire";
+      EXPECT_FALSE(r.heard) << c.variant;
+    }
+    TearDown();
+  }
+  // Without the whole bank, the short checks alone.
+  SetUp();
+  mpu401::Plug(0x330, 2, std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0));
+  ASSERT_TRUE(midi::MidiOpen());
+  midi::ProbeResult r = midi::ProbeSynthesizer(Progress, false);
+  EXPECT_EQ(r.channel, 1);
+  EXPECT_EQ(r.bank, midi::BankCheck::kNotAsked);
 }
 
 TEST_F(Probe, OnlyAWholeAnswerOfTheFamilyIsTakenForASynthesizer) {

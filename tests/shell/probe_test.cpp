@@ -58,6 +58,11 @@ TEST_F(ProbeCommand, EachSetUpOfTheVirtualSynthesizer) {
       "  no answer: check the cables (the computer's MIDI Out to the synthesizer's MIDI In, its MIDI Out to the "
       "computer's MIDI In); an ESQ-1 before software 3.0 answers only with SysEx on (ENABLE=KEYS+CT+PC+SS+SX on "
       "its MIDI page) and on its base channel\n";
+  const std::string kCableBack =
+      "check the cable from its MIDI Out to the computer's MIDI In, and the interface (a merger or thru box on the "
+      "line does this too)\n";
+  const std::string kDamaged =
+      "answers come back damaged: the synthesizer hears the computer, but what it sends arrives broken; " + kCableBack;
   struct Case {
     const char* chosen;
     std::string printed;
@@ -95,6 +100,22 @@ TEST_F(ProbeCommand, EachSetUpOfTheVirtualSynthesizer) {
        "something on the line changes the channel of what it sends (a MIDI mapper, merger or thru box); connect "
        "its MIDI Out straight to the computer's MIDI In\n",
        1},
+      // Each fault on the way back gets the one finding that is true of it: answers that began as
+      // the synthesizer's and came broken are damage, never SysEx or the other cable.
+      {"sim:esq1,garbage-every=100", "sim:esq1,garbage-every=100  ESQ-1, software 3.50, MIDI channel 1: " + kDamaged, 1},
+      {"sim:esq1,drop-every=50", "sim:esq1,drop-every=50  ESQ-1, software 3.50, MIDI channel 1: " + kDamaged, 1},
+      {"sim:esq1,garbage-every=3", "sim:esq1,garbage-every=3  " + kDamaged, 1},
+      {"sim:esq1,drop-every=3", "sim:esq1,drop-every=3  " + kDamaged, 1},
+      {"sim:esq1,drop-every=4", "sim:esq1,drop-every=4  " + kDamaged, 1},
+      {"sim:esq1,garbage-every=700",
+       "sim:esq1,garbage-every=700  ESQ-1, software 3.50, MIDI channel 1, SysEx on, but a whole bank comes back "
+       "damaged (from program 4): " + kCableBack,
+       1},
+      {"sim:esq1,drop-every=700",
+       "sim:esq1,drop-every=700  ESQ-1, software 3.50, MIDI channel 1, SysEx on, but a whole bank comes back "
+       "damaged: " + kCableBack,
+       1},
+      {"sim:esq1,extra=20", "sim:esq1,extra=20  ESQ-1, software 3.50, MIDI channel 1" + kFound + kPageNote, 0},
       // A port that fails while it is asked is no cable to check.
       {"sim:esq1,hang-up-after=3",
        "sim:esq1,hang-up-after=3  the port failed while it was asked (the connection was lost: a device unplugged "
