@@ -9,6 +9,10 @@
 #include "library/banks.h"
 #include "platform/dos/dos.h"
 #include "toolbox/dosfile.h"
+#include "toolbox/screen.h"
+#include "toolbox/textfmt.h"
+#include "toolbox/window.h"
+#include "ui/colours.h"
 #include "toolbox/textutil.h"
 #include "ui/keys.h"
 
@@ -17,6 +21,11 @@ namespace library {
 namespace {
 
 constexpr int kNumbered = 99;
+constexpr std::size_t kRescueLineWidth = 76;
+constexpr uint8_t kRescueFrameStyle = 1;
+// The note a rescue file keeps apart from its bytes: the file name of the bank it holds, empty
+// for a bank that had none.
+constexpr std::string_view kRescuedFrom = "rescued-from";
 
 // The n-th name tried for a bank: 0 is RESCUE_A.ESQ, then RESC01_A.ESQ to RESC99_A.ESQ.
 toolbox::Str13 RescueName(BankLetter letter, int n) {
@@ -115,6 +124,9 @@ RescueReport RescueBanks() {
       kept = WriteNew(places[i].directory, letter, image, written);
       if (!kept) RemoveDirectories(made);
     }
+    // Where the bank came from goes with the file, never into the bank's own bytes (its comment
+    // is the user's): a file system that keeps no such notes loses only that.
+    if (kept) toolbox::SetFileNote(written, kRescuedFrom, bank->fileName.view());
     if (kept) report.kept.push_back(toolbox::HostPath(written));
     else report.lost += letter;
   }
@@ -148,29 +160,55 @@ bool IsRescueName(std::string_view n) {
   return n[4] >= '0' && n[4] <= '9' && n[5] >= '0' && n[5] <= '9';
 }
 
+// The number of the name: 0 for RESCUE_X.ESQ, nn for RESCnn_X.ESQ (the later rescue).
+int RescueNumber(std::string_view n) { return n.substr(4, 2) == "UE" ? 0 : (n[4] - '0') * 10 + (n[5] - '0'); }
+
 }  // namespace
 
-std::vector<toolbox::Str13> RescueFiles() { return RescueFilesIn(config::settings.bankPath.view()); }
-
-std::vector<toolbox::Str13> RescueFilesIn(std::string_view directory) {
-  std::vector<toolbox::Str13> found;
+std::vector<RescueFile> RescueFilesIn(std::string_view directory) {
+  std::vector<RescueFile> found;
   std::string mask(directory);
   mask += "RESC*.ESQ";
   uint8_t attributes = 0;
   toolbox::Str13 name;
   for (toolbox::DosResult r = toolbox::FindEntry(mask, attributes, name, false); r == 0;
        r = toolbox::FindEntry(mask, attributes, name, true)) {
-    if (IsRescueName(name.view())) found.push_back(name);
+    if (!IsRescueName(name.view())) continue;
+    const dos::TransferArea& area = toolbox::dosFileState.transferArea;
+    RescueFile file{name, static_cast<uint16_t>(area.date[0] | area.date[1] << 8),
+                    static_cast<uint16_t>(area.time[0] | area.time[1] << 8), std::nullopt};
+    found.push_back(file);
   }
-  std::sort(found.begin(), found.end(), [](const toolbox::Str13& a, const toolbox::Str13& b) { return a.view() < b.view(); });
+  for (RescueFile& file : found) file.from = toolbox::FileNote(std::string(directory) + file.name.str(), kRescuedFrom);
+  // Newest first; of one moment, the later number first, then by name.
+  std::sort(found.begin(), found.end(), [](const RescueFile& a, const RescueFile& b) {
+    if (a.date != b.date) return a.date > b.date;
+    if (a.time != b.time) return a.time > b.time;
+    int na = RescueNumber(a.name.view()), nb = RescueNumber(b.name.view());
+    if (na != nb) return na > nb;
+    return a.name.view() < b.name.view();
+  });
   return found;
 }
 
 namespace {
 
-// `text` and the names ("A, B and 2 more"), then a full stop, in the room of a status row.
-void ShowRescued(std::string text, const std::vector<toolbox::Str13>& files) {
-  if (files.empty()) return;
+// The line of the list under the notice: the file, when it was written, where its bank came from.
+std::string RescueFileLine(const RescueFile& file) {
+  std::string line = file.name.str() + "  " + toolbox::DosDateTimeText(file.date, file.time) + "  ";
+  std::string letter(1, file.name[7]);
+  if (!file.from) line += "bank " + letter + ", its file not recorded";
+  else if (file.from->empty()) line += "bank " + letter + ", which had no file";
+  else line += "bank " + letter + " of " + *file.from;
+  return toolbox::ShortenPathToFit(line, kRescueLineWidth);
+}
+
+// `text` and the names ("A, B and 2 more"), then a full stop, in the room of a status row; under
+// it a box with a line for each file (as many as the screen holds).
+void ShowRescued(std::string text, const std::vector<RescueFile>& records) {
+  if (records.empty()) return;
+  std::vector<toolbox::Str13> files;
+  for (const RescueFile& r : records) files.push_back(r.name);
   constexpr std::size_t kRoom = 78;
   std::string end = ".";
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -184,13 +222,27 @@ void ShowRescued(std::string text, const std::vector<toolbox::Str13>& files) {
     text += next;
   }
   text += end;
+  constexpr uint8_t kTop = 4, kLeft = 1, kMostLines = 19;
+  std::size_t lines = std::min<std::size_t>(records.size(), kMostLines);
+  bool more = records.size() > lines;
+  uint8_t bottom = static_cast<uint8_t>(kTop + 1 + lines + (more ? 1 : 0));
+  bool boxed = toolbox::PopupBox(true, kLeft, kTop, 80, bottom, ui::colours.mainText, " Rescue files, newest first ",
+                                 ui::colours.mainText, kRescueFrameStyle);
+  if (boxed) {
+    for (std::size_t i = 0; i < lines; ++i)
+      toolbox::PutString(kLeft + 2, static_cast<uint8_t>(kTop + 1 + i), RescueFileLine(records[i]), ui::colours.mainText);
+    if (more)
+      toolbox::PutString(kLeft + 2, static_cast<uint8_t>(kTop + 1 + lines),
+                         "and " + std::to_string(records.size() - lines) + " more", ui::colours.mainText);
+  }
   ui::ShowError(text);
+  if (boxed) toolbox::PopupBox(false, kLeft, kTop, 80, bottom, ui::colours.mainText, "", ui::colours.mainText, kRescueFrameStyle);
 }
 
 }  // namespace
 
 void ShowRescueFiles() {
-  ShowRescued("Unsaved banks were rescued to ", RescueFiles());
+  ShowRescued("Unsaved banks were rescued to ", RescueFilesIn(config::settings.bankPath.view()));
   std::string bankDirectory = toolbox::HostPath(config::settings.bankPath.empty() ? "." : config::settings.bankPath.str());
   for (const std::string& place : RescuePlaces()) {
     std::string host = toolbox::HostPath(place);

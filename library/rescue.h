@@ -1,6 +1,8 @@
 #pragma once
 // Banks that would be lost when the program ends without asking (the terminal hung up or went
 // away, a stop signal, a fault with no terminal left to ask on) are written to new files.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +34,24 @@ RescueReport RescueBanks();
 // could not be kept; empty when there was nothing to keep.
 std::string RescueLine(const RescueReport& report);
 
-// The rescue files (RESCUE_?.ESQ, RESC??_?.ESQ) of a DOS directory ("" is the current one,
-// else ending in "\"), in byte order; by default of the bank directory.
-std::vector<toolbox::Str13> RescueFiles();
-std::vector<toolbox::Str13> RescueFilesIn(std::string_view directory);
+// A rescue file, when it was written (its DOS date and time), and the file name of the bank it
+// holds: kept with the file apart from its bytes when it was written (empty for a bank that had
+// no file), nothing when the file keeps no such note (written by hand, copied, or on a file
+// system that keeps none).
+struct RescueFile {
+  toolbox::Str13 name;
+  uint16_t date = 0, time = 0;
+  std::optional<std::string> from;
+};
 
-// Says on the status rows which rescue files the bank directory holds, then for each other
-// place that holds some, where and which (nothing when there are none).
+// The rescue files (RESCUE_?.ESQ, RESC??_?.ESQ) of a DOS directory ("" is the current one,
+// else ending in "\"), newest first (of one moment the later number first, then in byte
+// order).
+std::vector<RescueFile> RescueFilesIn(std::string_view directory);
+
+// Says on the status rows which rescue files the bank directory holds, newest first, with a box
+// under them that gives for each when it was written and which bank file it was rescued from
+// (or that the bank had none); then the same for each other place that holds some.
 void ShowRescueFiles();
 
 }  // namespace library

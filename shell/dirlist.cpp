@@ -22,9 +22,6 @@ constexpr uint8_t kAllEntries = 0x10;  // directories as well as files
 constexpr int kRowsPerPage = 23;
 constexpr uint8_t kListFrameStyle = 1;
 
-constexpr std::string_view kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
-
 void RightAlign(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
   out += text;
@@ -46,22 +43,13 @@ std::string EntryLine(std::string_view name, uint8_t attributes) {
   uint16_t date = static_cast<uint16_t>(area.date[0] | area.date[1] << 8);
   uint16_t time = static_cast<uint16_t>(area.time[0] | area.time[1] << 8);
   RightAlign(line, toolbox::GroupedNumber(size).view(), 12);
-  unsigned month = (date >> 5) & 0x0F;
-  RightAlign(line, month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view("?"), 10);
+  RightAlign(line, toolbox::MonthName((date >> 5) & 0x0F), 10);
   line += ' ';
   RightAlign(line, Decimal(date & 0x1F), 2);
   line += ", ";
   line += Decimal(1980u + (date >> 9));
   line += "  ";
-  unsigned hour = time >> 11;
-  unsigned minute = (time >> 5) & 0x3F;
-  bool pm = hour >= 12;
-  unsigned shown = hour % 12 == 0 ? 12 : hour % 12;
-  line += Decimal(shown);
-  line += ':';
-  if (minute < 10) line += '0';
-  line += Decimal(minute);
-  line += pm ? "pm" : "am";
+  line += toolbox::DosTimeText(time);
   return line;
 }
 

@@ -83,6 +83,16 @@ DosResult WriteWholeFile(std::string_view name, std::span<const uint8_t> bytes) 
   return FinishFile(handle, bytes);
 }
 
+DosResult SetFileNote(std::string_view name, std::string_view key, std::string_view text) {
+  return ResultOf(dos::SetFileNote(std::string(name).c_str(), std::string(key).c_str(), text));
+}
+
+std::optional<std::string> FileNote(std::string_view name, std::string_view key) {
+  std::string text;
+  if (dos::GetFileNote(std::string(name).c_str(), std::string(key).c_str(), text) != dos::kOk) return std::nullopt;
+  return text;
+}
+
 DosResult WriteNewFile(std::string_view name, std::span<const uint8_t> bytes) {
   uint16_t handle = 0;
   if (dos::Error e = dos::CreateNew(std::string(name).c_str(), 0, handle)) return ResultOf(e);

@@ -107,6 +107,10 @@ std::string CurrentDirectory();
 std::optional<std::string> EnvironmentVariable(std::string_view name);
 
 DosResult GetFileAttributes(StrRef name, uint8_t& attributes);
+// A short text kept with the file apart from its bytes (dos::SetFileNote); what a file keeps
+// under `key`, or nothing when it keeps none (or its file system keeps no such texts).
+DosResult SetFileNote(std::string_view name, std::string_view key, std::string_view text);
+std::optional<std::string> FileNote(std::string_view name, std::string_view key);
 // True when GetFileAttributes succeeds, so a directory exists too.
 bool FileExists(StrRef name);
 

@@ -138,4 +138,26 @@ std::string ShortenPathToFit(std::string_view text, std::size_t width) {
   return result;
 }
 
+namespace {
+
+constexpr std::string_view kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+std::string_view MonthName(unsigned month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : "?"; }
+
+std::string DosTimeText(uint16_t time) {
+  unsigned hour = time >> 11;
+  unsigned minute = (time >> 5) & 0x3F;
+  std::string text = std::to_string(hour % 12 == 0 ? 12 : hour % 12) + ':';
+  if (minute < 10) text += '0';
+  return text + std::to_string(minute) + (hour >= 12 ? "pm" : "am");
+}
+
+std::string DosDateTimeText(uint16_t date, uint16_t time) {
+  return std::string(MonthName((date >> 5) & 0x0F)) + ' ' + std::to_string(date & 0x1F) + ", " +
+         std::to_string(1980u + (date >> 9)) + ' ' + DosTimeText(time);
+}
+
 }  // namespace toolbox

@@ -26,6 +26,12 @@ int16_t SignedByte(uint8_t v);
 uint32_t PowerOfTen(uint8_t n);
 // Decimal with a comma before every group of three digits: "1,234,567"; "0" for zero.
 Str13 GroupedNumber(uint32_t value);
+// The name of month 1 to 12 of a DOS packed date ("January"), "?" for any other number.
+std::string_view MonthName(unsigned month);
+// The time of a DOS packed time as the listings show it: "6:59pm", "12:05am".
+std::string DosTimeText(uint16_t time);
+// A DOS packed date and time: "January 3, 2027 6:59pm".
+std::string DosDateTimeText(uint16_t date, uint16_t time);
 
 // True when the text holds "*" or "?".
 bool HasWildcards(std::string_view s);

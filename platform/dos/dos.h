@@ -129,6 +129,13 @@ std::string ErrorText(Error error);
 
 // Attributes and time stamps (functions 4300h, 5700h).
 Error GetAttributes(const char* name, uint8_t& attributes);
+
+// A short text the programs keep with a file apart from its bytes (the extended attribute
+// "user.voxdesk." + key): the file's data stay exactly as written. A file system that keeps no
+// such texts (FAT, some network file systems) gives kAccessDenied; a file without the text
+// kFileNotFound from GetFileNote.
+Error SetFileNote(const char* name, const char* key, std::string_view text);
+Error GetFileNote(const char* name, const char* key, std::string& text);
 Error GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date);
 
 // Directory search (functions 1Ah, 4Eh, 4Fh).

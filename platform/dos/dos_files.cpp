@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -525,6 +526,37 @@ Error GetAttributes(const char* name, uint8_t& attributes) {
   if (::stat(path.c_str(), &st) != 0) return ErrorFromErrno(errno, true);
   attributes = AttributesOf(path, r.host, S_ISDIR(st.st_mode));
   return kOk;
+}
+
+namespace {
+
+std::string NoteAttribute(const char* key) { return std::string("user.voxdesk.") + key; }
+
+}  // namespace
+
+Error SetFileNote(const char* name, const char* key, std::string_view text) {
+  Resolved r = Resolve(name);
+  if (r.error) return r.error;
+  if (r.host.empty() || r.isRoot) return kFileNotFound;
+  std::string path = r.Path();
+  if (::setxattr(path.c_str(), NoteAttribute(key).c_str(), text.data(), text.size(), 0) == 0) return kOk;
+  return errno == ENOTSUP ? kAccessDenied : ErrorFromErrno(errno, true);
+}
+
+Error GetFileNote(const char* name, const char* key, std::string& text) {
+  Resolved r = Resolve(name);
+  if (r.error) return r.error;
+  if (r.host.empty() || r.isRoot) return kFileNotFound;
+  std::string path = r.Path();
+  std::string attribute = NoteAttribute(key);
+  char buffer[1024];
+  ssize_t n = ::getxattr(path.c_str(), attribute.c_str(), buffer, sizeof buffer);
+  if (n >= 0) {
+    text.assign(buffer, static_cast<std::size_t>(n));
+    return kOk;
+  }
+  if (errno == ENODATA) return kFileNotFound;
+  return errno == ENOTSUP ? kAccessDenied : ErrorFromErrno(errno, true);
 }
 
 Error GetDeviceInformation(uint16_t handle, uint16_t& info) {

@@ -4,7 +4,7 @@
 #           bank is in a rescue file, byte for byte what a save would have written, and the
 #           loaded file is untouched;
 #   term    the same with SIGTERM beside an older rescue file: a second rescue never overwrites
-#           the first, and the next start names the rescue files;
+#           the first, and the next start names the rescue files with the bank file of each;
 #   int     Ctrl-C typed is a key, SIGINT from outside rescues the bank;
 #   shell   vdesq leading its terminal's session with a bank unsaved and a program running in its
 #           DOS shell: a hang-up, SIGTERM, SIGHUP, SIGINT or SIGQUIT rescues the bank at once and
@@ -163,6 +163,9 @@ cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed af
 # The next start names them.
 start "$vdesq" ""
 wait_for "Unsaved banks were rescued to RESC01_A.ESQ, RESCUE_A.ESQ\." || fail "the start-up notice"
+# Under it, each file with its time and the bank file it came from (kept apart from its bytes).
+grep -q "RESC01_A\.ESQ  .*[ap]m  bank A of .*HITS\.ESQ" "$work/screen" || fail "the origin of RESC01_A.ESQ: $(cat "$work/screen")"
+grep -q "RESCUE_A\.ESQ  .*[ap]m  bank A, its file not recorded" "$work/screen" || fail "RESCUE_A.ESQ made by hand"
 keys Enter
 wait_for " MIDI Channel:" || fail "the idle state after the notice"
 keys q

@@ -1,7 +1,12 @@
 // Settings from the command line, quitting with unsaved banks, and the exit hook.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -224,6 +229,19 @@ class Rescue : public ShellTest {
       expected = library::BankFileImage(*a);
     });
   }
+  // Bank A made; at `us` the bank is handed to `change`.
+  void NewBankThen(uint64_t us, std::function<void(library::Bank*)> change) {
+    host.After(10);
+    host.Type("bn\r");
+    host.After(10);
+    host.Key(kEsc);
+    host.Key(kEsc);
+    machine::PostEvent(us, [change] {
+      library::Bank* a = library::BankAt('A');
+      ASSERT_NE(a, nullptr);
+      change(a);
+    });
+  }
   std::set<std::string> Files() const {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
@@ -273,14 +291,7 @@ TEST_F(Rescue, AHangUpInAnEditorRescuesTheEditAsItStood) {
     machine::ResetForTests();
     machine::SetHost(&host);
     std::vector<uint8_t> before;
-    host.After(10);
-    host.Type("bn\r");  // bank A
-    host.After(10);
-    host.Key(kEsc);
-    host.Key(kEsc);
-    machine::PostEvent(60000, [&] {
-      library::Bank* a = library::BankAt('A');
-      ASSERT_NE(a, nullptr);
+    NewBankThen(60000, [&](library::Bank* a) {
       for (std::size_t i = 0; i < formats::patchSize; ++i) a->patches[0].bytes[i] = static_cast<uint8_t>(i == 0 ? 0x50 : 0x21 + i % 5);
       before = library::BankFileImage(*a);
     });
@@ -391,6 +402,89 @@ TEST_F(Rescue, TheNextStartSaysWhichRescueFilesThereAre) {
   }
 }
 
+// Three hang-ups in one folder: the next start names each rescue file newest first, with when
+// it was written and the bank file it was rescued from (or that the bank had none); a rescue
+// file that keeps no such note (one made by hand, copied, on a file system that keeps none) says
+// so. The banks' own bytes, their comments too, are as a save would write them.
+TEST_F(Rescue, TheNoticeNamesEachFilesBankFileAndTimeNewestFirst) {
+  const struct {
+    const char* fileName;  // the bank's, "" for none
+    const char* rescue;    // the file the hang-up writes
+    int hour;              // its time, on 24 December 2026
+  } runs[] = {
+      {"", "RESCUE_A.ESQ", 19},
+      {"HITS.ESQ", "RESC01_A.ESQ", 20},
+      {"C:\\SOUNDS\\OTHER.ESQ", "RESC02_A.ESQ", 18},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.rescue);
+    library::ResetBanks();
+    machine::ResetForTests();
+    machine::SetHost(&host);
+    std::vector<uint8_t> expected;
+    host.After(10);
+    if (&r != runs) host.Key(kEnter);  // the notice of the rescue files before
+    NewBankThen(90000, [&](library::Bank* a) {
+      a->fileName = r.fileName;
+      a->comment = "THE USER'S OWN COMMENT";
+      a->patches[3].bytes[40] = 0x33;
+      a->saved = 0;
+      expected = library::BankFileImage(*a);
+    });
+    host.After(150);
+    host.HangUp();
+    testing::internal::CaptureStderr();
+    shell::VdesqMain(0, nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dir.Read(r.rescue), expected);
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 24;
+    when.tm_hour = r.hour;
+    when.tm_min = 5;
+    when.tm_isdst = -1;
+    struct timespec times[2] = {{std::mktime(&when), 0}, {std::mktime(&when), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir.path() / r.rescue).c_str(), times, 0), 0);
+  }
+  dir.Write("RESCUE_B.ESQ", std::string("made by hand"));
+  std::filesystem::last_write_time(dir.path() / "RESCUE_B.ESQ",
+                                   std::filesystem::last_write_time(dir.path() / "RESC02_A.ESQ") - std::chrono::hours(24));
+  EXPECT_EQ(Files(), (std::set<std::string>{"RESCUE_A.ESQ", "RESC01_A.ESQ", "RESC02_A.ESQ", "RESCUE_B.ESQ"}))
+      << "no record beside them";
+
+  library::ResetBanks();
+  machine::ResetForTests();
+  machine::SetHost(&host);
+  std::string notice;
+  std::vector<std::string> list;
+  machine::PostEvent(5000, [&] {
+    notice = Message();
+    list.push_back(Text(1, 4, 80));
+    for (int row = 5; row <= 10; ++row) {
+      std::string line = Text(3, row, 76);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      list.push_back(line);
+    }
+  });
+  host.After(10);
+  host.Key(kEnter);
+  host.After(10);
+  host.Type("q");
+  EXPECT_EQ(shell::VdesqMain(0, nullptr), 0);
+  EXPECT_EQ(notice, "Unsaved banks were rescued to RESC01_A.ESQ, RESCUE_A.ESQ and 2 more.");
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_NE(list[0].find("Rescue files, newest first"), std::string::npos) << list[0];
+  const char* lines[] = {
+      "RESC01_A.ESQ  December 24, 2026 8:05pm  bank A of HITS.ESQ",
+      "RESCUE_A.ESQ  December 24, 2026 7:05pm  bank A, which had no file",
+      "RESC02_A.ESQ  December 24, 2026 6:05pm  bank A of C:\\SOUNDS\\OTHER.ESQ",
+      "RESCUE_B.ESQ  December 23, 2026 6:05pm  bank B, its file not recorded",
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list[1 + i], lines[i]);
+  EXPECT_EQ(list[5], std::string(76, '\xCD')) << "the box ends under the last file";
+}
+
 // The bank directory gone: each unsaved bank goes to the first fallback place that takes a
 // new file, a line on standard error says where, and the next start names the files there.
 class RescueElsewhere : public Rescue {
@@ -420,7 +514,7 @@ class RescueElsewhere : public Rescue {
       config::settings.bankPath = dos::DosNameOf(Host("banks")) + "\\";
       std::filesystem::remove_all(dir.path() / "banks");
     });
-    host.After(100);
+    host.After(150);
     host.HangUp();
     testing::internal::CaptureStderr();
     shell::VdesqMain(0, nullptr);

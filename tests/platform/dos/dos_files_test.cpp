@@ -155,6 +155,24 @@ TEST_F(DosTest, AttributesOfFilesAndDirectories) {
   }
 }
 
+// A note kept with a file apart from its bytes: found again by any spelling of the name, never
+// in the data; a file without one, or no file, gives none.
+TEST_F(DosTest, ANoteGoesWithAFileAndNotIntoItsBytes) {
+  tmp.Write("Bank.esq", "the bank's own bytes");
+  ASSERT_EQ(dos::SetFileNote("BANK.ESQ", "rescued-from", "C:\\HOME\\HITS.ESQ"), dos::kOk);
+  std::string note;
+  EXPECT_EQ(dos::GetFileNote("bank.ESQ", "rescued-from", note), dos::kOk);
+  EXPECT_EQ(note, "C:\\HOME\\HITS.ESQ");
+  EXPECT_EQ(ReadThroughDos("BANK.ESQ"), "the bank's own bytes");
+  ASSERT_EQ(dos::SetFileNote("BANK.ESQ", "rescued-from", ""), dos::kOk);
+  EXPECT_EQ(dos::GetFileNote("BANK.ESQ", "rescued-from", note), dos::kOk);
+  EXPECT_EQ(note, "") << "an empty note is a note";
+  EXPECT_EQ(dos::GetFileNote("BANK.ESQ", "another", note), dos::kFileNotFound);
+  EXPECT_EQ(dos::GetFileNote("NONE.ESQ", "rescued-from", note), dos::kFileNotFound);
+  EXPECT_EQ(dos::SetFileNote("NONE.ESQ", "rescued-from", "x"), dos::kFileNotFound);
+  EXPECT_FALSE(fs::exists(tmp.path() / "NONE.ESQ"));
+}
+
 TEST_F(DosTest, ReadOnlyFiles) {
   uint16_t h = 0;
   uint16_t done = 0;
