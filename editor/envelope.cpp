@@ -424,7 +424,7 @@ namespace {
 // question after it) nobody is left to ask about the edit: it goes into the bank, which the way
 // out rescues, and the text screen comes back for the closing banner.
 template <typename Step>
-auto KeepingTheEdit(formats::Patch& patch, Step step) {
+auto KeepingTheEdit(formats::Patch& patch, uint8_t* screen, Step step) {
   try {
     return step();
   } catch (const ui::HostGone&) {
@@ -434,6 +434,7 @@ auto KeepingTheEdit(formats::Patch& patch, Step step) {
       s.graphicsOpen = false;
     }
     KeepEditForRescue(s.session, s.params, patch);
+    heap::FreeMem(screen);  // the saved text screen's block (none at the question)
     throw;
   }
 }
@@ -459,7 +460,7 @@ void EditEnvelopes(formats::Patch& patch) {
   s.storedName.clear();
   for (std::size_t i = 0; i < formats::patchNameSize; ++i) s.storedName += static_cast<char>(patch.bytes[i]);
   s.graphicsOpen = false;
-  bool changed = KeepingTheEdit(patch, [&] { return EnvelopeScreen(params, formats::PatchName(patch)); });
+  bool changed = KeepingTheEdit(patch, screen, [&] { return EnvelopeScreen(params, formats::PatchName(patch)); });
   if (s.graphicsOpen) {
     bgi::CloseGraph();
     s.graphicsOpen = false;
@@ -475,7 +476,7 @@ void EditEnvelopes(formats::Patch& patch) {
   if (!changed) return;
   uint8_t top[2 * 80 * 2];
   toolbox::SaveRect(1, 1, 80, 2, top);
-  uint8_t answer = KeepingTheEdit(patch, [] { return ui::AskYesNo("Save edited patch (envelopes)?"); });
+  uint8_t answer = KeepingTheEdit(patch, nullptr, [] { return ui::AskYesNo("Save edited patch (envelopes)?"); });
   toolbox::RestoreRect(1, 1, 80, 2, top);
   if (answer == 'Y') {
     formats::PackPatch(params, s.storedName, patch);

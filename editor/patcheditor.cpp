@@ -246,6 +246,16 @@ void PromptBox(bool open, uint8_t fillAttr) {
   toolbox::PopupBox(open, 1, 1, 80, 2, fillAttr, "", hidden, 0);
 }
 
+// The prompt box while it is in scope: closed (its block given back) also when the terminal
+// goes while it is open.
+struct OpenPromptBox {
+  explicit OpenPromptBox(uint8_t fill) : fillAttr(fill) { PromptBox(true, fillAttr); }
+  ~OpenPromptBox() { PromptBox(false, fillAttr); }
+  OpenPromptBox(const OpenPromptBox&) = delete;
+  OpenPromptBox& operator=(const OpenPromptBox&) = delete;
+  uint8_t fillAttr;
+};
+
 // A decimal number, with an optional sign; false for anything else.
 bool ParseNumber(std::string_view text, long& value) {
   std::size_t i = 0;
@@ -271,7 +281,7 @@ void TypedValue(int n) {
   } else {
     text = std::to_string(old);
   }
-  PromptBox(true, 7);
+  OpenPromptBox box(7);
   constexpr std::string_view kPrompt = " Enter new value: ";
   toolbox::PutString(1, 1, kPrompt, ui::colours.status);
   console::Window(1, 1, 79, 25);
@@ -296,7 +306,6 @@ void TypedValue(int n) {
       patchEditor.params[n] = old;
     }
   }
-  PromptBox(false, 7);
 }
 
 uint8_t EditorMenu() {
@@ -306,15 +315,13 @@ uint8_t EditorMenu() {
       {"Randomize", "[Patch][Edit] Randomize patch value"},
       {"Transmit", "[Patch][Edit] Transmit patch in patch editor"},
       {"Undo", "[Patch][Edit] Undo the last change ([Y] redoes it)"},
-      {"Compare", "[Patch][Edit] Switch between the patch as edited and as it was"},
+      {"Compare", "[Patch][Edit] Compare the patch as edited with the original"},
       {"Hear", "[Patch][Edit] Send each change to the synthesizer, or stop"},
       {"Quit", "[Patch][Edit] Quit patch editor"},
   };
   uint16_t selection = 1;
-  PromptBox(true, 7);
-  uint8_t choice = ui::MenuBar(selection, kRows);
-  PromptBox(false, 7);
-  return choice;
+  OpenPromptBox box(7);
+  return ui::MenuBar(selection, kRows);
 }
 
 formats::Patch Scratch() {
@@ -367,9 +374,11 @@ void Stepped(const formats::PatchParams& before) {
 bool Leave(formats::Patch& patch) {
   HearLast(patchEditor.session, patchEditor.params);
   if (!patchEditor.editorModified) return true;
-  PromptBox(true, 1);
-  uint8_t answer = ui::AskYesNo("Save edited patch?");
-  PromptBox(false, 1);
+  uint8_t answer = 0;
+  {
+    OpenPromptBox box(1);
+    answer = ui::AskYesNo("Save edited patch?");
+  }
   if (answer == 'Y') {
     formats::PackPatch(patchEditor.params, patchEditor.storedName, patch);
     if (library::Bank* bank = library::BankAt(library::banks.activeBank)) bank->saved = 0;
@@ -548,6 +557,8 @@ void EditPatch(formats::Patch& patch) {
   } catch (const ui::HostGone&) {
     // Nobody is left to ask about the edit: it goes into the bank, which the way out rescues.
     KeepEditForRescue(e.session, e.params, patch);
+    heap::FreeMem(e.screenCopy);
+    e.screenCopy = nullptr;
     throw;
   }
 
