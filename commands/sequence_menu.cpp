@@ -15,6 +15,7 @@
 #include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
+#include "toolbox/textutil.h"
 #include "ui/colours.h"
 #include "ui/keys.h"
 #include "ui/menubar.h"
@@ -137,8 +138,7 @@ bool WriteSequenceFile(uint16_t handle, const toolbox::Str70& name, const std::v
   return !failed;
 }
 
-toolbox::Str70 NameBeside(const toolbox::Str70& name, int n) {
-  std::string_view whole = name.view();
+std::string NameBeside(std::string_view whole, int n) {
   std::size_t part = whole.find_last_of("\\/:");
   part = part == std::string_view::npos ? 0 : part + 1;
   std::size_t dot = whole.rfind('.');
@@ -146,12 +146,10 @@ toolbox::Str70 NameBeside(const toolbox::Str70& name, int n) {
   std::string_view stem = whole.substr(part, dot - part), ext = whole.substr(dot);
   const char number[] = {'_', static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), '\0'};
   std::size_t keep = stem.size() <= 8 && ext.size() <= 4 ? std::min<std::size_t>(stem.size(), 5) : stem.size();
-  std::size_t used = part + 3 + ext.size();  // the room a long name leaves for its stem
-  keep = std::min(keep, toolbox::Str70::capacity() > used ? toolbox::Str70::capacity() - used : 0);
   std::string result(whole.substr(0, part + keep));
   result += number;
   result += ext;
-  return toolbox::Str70(std::string_view(result));
+  return result;
 }
 
 std::size_t LargestSequenceData(uint8_t kind) {
@@ -218,18 +216,22 @@ toolbox::Str80 CountNotice(const SequenceDump& dump) {
 std::string DataBytes(std::size_t n) { return std::to_string(n) + (n == 1 ? " data byte" : " data bytes"); }
 
 // Writes the image to a file that nothing had: `name` itself when `asNamed`, else the first
-// name beside it that no file has. The name written, or empty when none could be (reported).
+// name beside it that no file has, in the case of the file beside which it stands. The file
+// name written as the program shows it, or empty when none could be (reported).
 toolbox::Str70 WriteNewSequenceFile(const toolbox::Str70& name, bool asNamed, const std::vector<uint8_t>& image) {
   constexpr int kBeside = 99;
+  std::string spelled = toolbox::SpelledAsMade(name.view());
   for (int n = asNamed ? 0 : 1; n <= kBeside; ++n) {
-    toolbox::Str70 candidate = n == 0 ? name : NameBeside(name, n);
-    toolbox::DosResult r = toolbox::WriteNewFile(candidate.view(), image);
-    if (!r) return candidate;
+    std::string candidate = n == 0 ? std::string(name.view()) : NameBeside(spelled, n);
+    toolbox::DosResult r = toolbox::WriteNewFile(candidate, image);
+    toolbox::Str70 shown = toolbox::FileNamePart(candidate);
+    toolbox::UpperCase(shown);
+    if (!r) return shown;
     if (r == toolbox::ResultOf(dos::kFileExists)) continue;
     ui::ShowFileError("Error writing ", candidate, "...", toolbox::ReasonText(r));
     return {};
   }
-  ui::ShowFileError("Error creating ", NameBeside(name, kBeside), "...",
+  ui::ShowFileError("Error creating ", NameBeside(name.view(), kBeside), "...",
                     toolbox::ReasonText(toolbox::ResultOf(dos::kFileExists)));
   return {};
 }
@@ -246,7 +248,7 @@ std::string KeepDoubtfulDump(toolbox::Str70 fileName, const SequenceDump& dump, 
   // Beside a file, a dump is kept only when some of its data came.
   if (dump.Keep() && !(old && dump.data.empty())) kept = WriteNewSequenceFile(fileName, !old, image);
   if (kept.empty()) return old ? "Nothing was kept" + unchanged : std::string();
-  std::string held = toolbox::FileNamePart(kept.view()).str();
+  std::string held = kept.str();
   std::size_t n = dump.data.size();
   if (n == 0) return "No data came; " + held + " holds only the size count" + unchanged;
   if (!incomplete) return "The " + DataBytes(n) + " are in " + held + ", which may be damaged" + unchanged;

@@ -4,6 +4,7 @@
 // back the same way.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,7 @@ toolbox::Str70 SequenceFileName(std::string_view name, bool allSequences);
 // The n-th name (1 to 99) beside `name` for a dump that must not replace that file: the stem,
 // "_" and two digits, the extension kept; a DOS 8.3 name stays one, its stem cut to five
 // characters (C:\\SEQ\\KEEP.VQA: C:\\SEQ\\KEEP_01.VQA; SEQUENCE.VQA: SEQUE_01.VQA).
-toolbox::Str70 NameBeside(const toolbox::Str70& name, int n);
+std::string NameBeside(std::string_view name, int n);
 
 // Receives sequence `number` (0: all) into the file `name` (completed by AskFileName).
 // Without `mayReplace` (the name was free when it was asked for) a file another program makes

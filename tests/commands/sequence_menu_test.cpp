@@ -108,7 +108,7 @@ TEST(SequenceNames, ANameBesideKeepsTheDirectoryExtensionCaseAndTheDosForm) {
       {"C:\\A.B\\SONGS", 99, "C:\\A.B\\SONGS_99"},  // a dot in a directory is no extension
       {"C:/home/al/My Long Songs.vqa", 3, "C:/home/al/My Long Songs_03.vqa"},
   };
-  for (const auto& c : cases) EXPECT_EQ(commands::NameBeside(toolbox::Str70(c.name), c.n), c.beside) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(commands::NameBeside(c.name, c.n), c.beside) << c.name;
 }
 
 TEST_F(Sequences, AllSequencesArriveInAVqaFileOfTheModelsKind) {
@@ -377,7 +377,7 @@ TEST_F(Sequences, AFailedOrShortReceiveKeepsTheGoodFileAsItWas) {
     std::map<std::string, Bytes> files = Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files["keep.vqa"], good);
-    Bytes beside = files["KEEP_01.VQA"];
+    Bytes beside = files["keep_01.vqa"];  // in the case of the file it stands beside
     ASSERT_EQ(beside.size(), 83 + c.kept);
     EXPECT_EQ(Bytes(beside.begin(), beside.begin() + 83), Bytes(good.begin(), good.begin() + 83));
     if (c.garbageEvery) {
