@@ -40,6 +40,12 @@ std::string JackServer::Start(const std::string& folder, bool (*ready)(), bool& 
   for (int attempt = 0;; ++attempt) {
     name_ = "vdtest-jack-" + std::to_string(1 + attempt % kNames);
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    // A jackd started under the name of one that runs would take its socket away from it.
+    if (ready()) {
+      if (std::chrono::steady_clock::now() >= until) return "every JACK server name of the tests' own is in use";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     std::filesystem::remove(log);
     if (!jackd_.Start("jackd", {"-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
                                 std::to_string(periodFrames)},
@@ -50,7 +56,10 @@ std::string JackServer::Start(const std::string& folder, bool (*ready)(), bool& 
     auto tryUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     bool refused = false;
     while (jackd_.Running() && !refused && std::chrono::steady_clock::now() < tryUntil) {
-      if (ready()) return {};
+      if (ready()) {
+        running_ = true;
+        return {};
+      }
       std::string output = jackd_.Log();
       refused = output.find("Too many servers") != std::string::npos ||
                 output.find("Failed to open server") != std::string::npos;
@@ -71,7 +80,8 @@ std::string JackServer::Start(const std::string& folder, bool (*ready)(), bool& 
 
 void JackServer::Stop() {
   jackd_.Stop(SIGTERM, 5000);
-  RemoveLeftovers();
+  if (running_) RemoveLeftovers();
+  running_ = false;
 }
 
 // A server taken away leaves its semaphores in /dev/shm, named after it.

@@ -26,6 +26,7 @@ class JackServer {
   void RemoveLeftovers();
   ChildProcess jackd_;
   std::string name_;
+  bool running_ = false;  // a server of ours ran under name_
 };
 
 }  // namespace testsupport
