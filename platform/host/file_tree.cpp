@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -30,11 +32,39 @@ struct Level {
 };
 constexpr std::size_t kHeldLevels = 32;
 
+// The files met, by identity, in little memory: a collection of a hundred thousand files
+// holds each in about twenty bytes, not in a tree node of sixty-four. For each device its inode
+// numbers in order, and the latest beside them until they are an eighth as many.
+class FileSet {
+ public:
+  // False when the file was met before.
+  bool Insert(const Identity& id) {
+    Device& d = devices_[id.first];
+    if (std::binary_search(d.sorted.begin(), d.sorted.end(), id.second) || !d.recent.insert(id.second).second)
+      return false;
+    if (d.recent.size() >= std::max<std::size_t>(256, d.sorted.size() / 8)) {
+      std::vector<ino_t> merged;
+      merged.reserve(d.sorted.size() + d.recent.size());
+      std::merge(d.sorted.begin(), d.sorted.end(), d.recent.begin(), d.recent.end(), std::back_inserter(merged));
+      d.sorted.swap(merged);
+      d.recent.clear();
+    }
+    return true;
+  }
+
+ private:
+  struct Device {
+    std::vector<ino_t> sorted;
+    std::set<ino_t> recent;
+  };
+  std::map<dev_t, Device> devices_;
+};
+
 struct Walk {
   const FileTreeVisit& visit;
   std::size_t readLimit;
   std::set<Identity> directoriesSeen;
-  std::set<Identity> filesSeen;
+  FileSet filesSeen;
   std::vector<uint8_t> buffer;
   std::vector<Level> levels;
 };
@@ -94,7 +124,7 @@ void ReadOne(Walk& walk, int at, const std::string& path, const std::string& sho
     walk.visit.failed(shown, kNotRegular);
     return;
   }
-  if (!walk.filesSeen.insert({st.st_dev, st.st_ino}).second) {
+  if (!walk.filesSeen.Insert({st.st_dev, st.st_ino})) {
     close(fd);
     return;
   }

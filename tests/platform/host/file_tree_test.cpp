@@ -81,6 +81,25 @@ TEST(FileTree, EveryFileOnceHoweverReached) {
   EXPECT_EQ(Walk({"top/link.esq", "top"}).files, (Lines{"top/link.esq=a", "top/sub/b.esq=b"}));
 }
 
+// Many files, each reached twice (by its name and by a link beside it that sorts after it, or
+// by one that sorts before it): each is read once, however many the walk has met before it.
+TEST(FileTree, EveryFileOnceAmongThousands) {
+  testsupport::TempDir dir;
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string n = std::to_string(10000 + i);
+    dir.Write("m" + n + ".esq", n);
+    fs::create_symlink("m" + n + ".esq", dir.path() / ((i % 2 ? "a" : "z") + n + ".esq"));
+  }
+  Seen seen = Walk({dir.path().string()});
+  EXPECT_EQ(seen.files.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_TRUE(seen.failures.empty());
+  std::sort(seen.files.begin(), seen.files.end());
+  EXPECT_EQ(std::adjacent_find(seen.files.begin(), seen.files.end(),
+                               [](const std::string& a, const std::string& b) { return a.substr(a.find('=')) == b.substr(b.find('=')); }),
+            seen.files.end());
+}
+
 // What cannot be read is named with the reason, and the walk goes on; a FIFO is never opened
 // (which would wait for a writer); a link to nothing matters only under a wanted name.
 TEST(FileTree, WhatCannotBeReadIsNamedAndPassed) {
