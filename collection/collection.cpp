@@ -147,12 +147,7 @@ bool FoundBefore(const PatchPrint& a, const PatchPrint& b) {
   return a.file != b.file ? a.file < b.file : a.number < b.number;
 }
 int CompareNames(const PatchPrint& a, const PatchPrint& b) {
-  const std::array<char, 256>& alike = ShownAlike();
-  for (std::size_t i = 0; i < formats::patchNameSize; ++i) {
-    char x = alike[static_cast<uint8_t>(a.name[i])], y = alike[static_cast<uint8_t>(b.name[i])];
-    if (x != y) return static_cast<uint8_t>(x) < static_cast<uint8_t>(y) ? -1 : 1;
-  }
-  return 0;
+  return std::memcmp(a.name, b.name, formats::patchNameSize);  // as shown: see PatchPrints::Add
 }
 
 // Groups of two or more, largest first, else by their first member.
@@ -225,30 +220,38 @@ std::string ShownPath(std::string_view path) { return toolbox::ShellWord(path); 
 
 void PatchPrints::Add(const std::string& file, const FileBank& bank) {
   auto number = static_cast<uint32_t>(pathEnds_.size());
+  const std::array<char, 256>& alike = ShownAlike();
+  // The whole bank's fingerprint is made of its patches' names and their sounds' fingerprints.
+  std::array<uint8_t, formats::kBankPatchCount * (formats::patchNameSize + 12)> whole{};
   bool any = false;
   for (std::size_t p = 0; p < bank.count; ++p) {
     const formats::Patch& patch = bank.patches[p];
-    if (IsEmptySound(patch)) continue;
     PatchPrint print;
     Fingerprint(SoundBytes(patch), print.soundHigh, print.soundLow);
+    uint8_t* at = whole.data() + p * (formats::patchNameSize + 12);
+    std::memcpy(at, patch.bytes, formats::patchNameSize);
+    std::memcpy(at + formats::patchNameSize, &print.soundHigh, 8);
+    std::memcpy(at + formats::patchNameSize + 8, &print.soundLow, 4);
+    if (IsEmptySound(patch)) continue;
     print.file = number;
     print.number = static_cast<uint8_t>(p + 1);
+    // Each character by the first code that shows as it does, so that names equal as shown
+    // are equal byte for byte (and show as they did).
     toolbox::Str<formats::patchNameSize> name = formats::PatchName(patch);
-    std::memcpy(print.name, name.view().data(), std::min(name.size(), formats::patchNameSize));
+    for (std::size_t i = 0; i < name.size() && i < formats::patchNameSize; ++i)
+      print.name[i] = alike[static_cast<uint8_t>(name.view()[i])];
     prints_.push_back(print);
     any = true;
   }
   if (!any) return;  // a file with no sound is never named
   paths_ += file;
   pathEnds_.push_back(paths_.size());
-  BankPrint whole;
-  whole.file = number;
-  whole.count = static_cast<uint8_t>(bank.count);
-  std::array<uint8_t, formats::kBankPatchCount * formats::patchSize> bytes;
-  for (std::size_t p = 0; p < bank.count; ++p)
-    std::memcpy(bytes.data() + p * formats::patchSize, bank.patches[p].bytes, formats::patchSize);
-  Fingerprint(std::span<const uint8_t>(bytes.data(), bank.count * formats::patchSize), whole.high, whole.low);
-  banks_.push_back(whole);
+  BankPrint bankPrint;
+  bankPrint.file = number;
+  bankPrint.count = static_cast<uint8_t>(bank.count);
+  Fingerprint(std::span<const uint8_t>(whole.data(), bank.count * (formats::patchNameSize + 12)), bankPrint.high,
+              bankPrint.low);
+  banks_.push_back(bankPrint);
 }
 
 std::vector<std::vector<uint32_t>> PatchPrints::SameBanks() {
@@ -288,13 +291,19 @@ std::string_view PatchPrints::File(uint32_t file) const {
   return std::string_view(paths_).substr(from, pathEnds_[file] - from);
 }
 
-std::string PatchPrints::Place(const PatchPrint& print) const {
-  std::string number = std::to_string(print.number);
-  if (number.size() < 2) number.insert(0, 1, ' ');
-  std::string line = ShownPath(File(print.file)) + " " + number;
+void PatchPrints::AppendPlace(const PatchPrint& print, std::string& line) const {
+  if (shownFile_ != print.file || shownPath_.empty()) {  // a file's patches come one after another
+    shownFile_ = print.file;
+    shownPath_ = ShownPath(File(print.file));
+  }
+  line += shownPath_;
+  line += print.number < 10 ? "  " : " ";
+  line += std::to_string(print.number);
   std::string name = ShownName(print);
-  if (!name.empty()) line += " " + name;
-  return line;
+  if (!name.empty()) {
+    line += ' ';
+    line += name;
+  }
 }
 
 std::vector<Group> PatchPrints::SoundGroups() {
@@ -326,14 +335,24 @@ std::vector<Group> PatchPrints::NameGroups() {
       if (!SameSound(prints_[end - 1], prints_[end])) ++sounds;
     if (sounds >= 2) {
       // Each sound's places together, in the order found; the sounds by their first place.
-      std::vector<std::pair<std::size_t, std::size_t>> runs;
-      for (std::size_t k = i; k < end; ++k)
-        if (k == i || !SameSound(prints_[k - 1], prints_[k])) runs.emplace_back(k, k + 1);
-        else runs.back().second = k + 1;
-      std::sort(runs.begin(), runs.end(), [&](const auto& a, const auto& b) { return FoundBefore(prints_[a.first], prints_[b.first]); });
+      struct Run {
+        uint64_t firstPlace;
+        std::size_t from, to;
+      };
+      std::vector<Run> runs;
+      for (std::size_t k = i; k < end; ++k) {
+        if (k > i && SameSound(prints_[k - 1], prints_[k])) {
+          runs.back().to = k + 1;
+          continue;
+        }
+        runs.push_back({static_cast<uint64_t>(prints_[k].file) << 8 | prints_[k].number, k, k + 1});
+      }
+      std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.firstPlace < b.firstPlace; });
       std::vector<PatchPrint> ordered;
       ordered.reserve(end - i);
-      for (const auto& [from, to] : runs) ordered.insert(ordered.end(), prints_.begin() + static_cast<std::ptrdiff_t>(from), prints_.begin() + static_cast<std::ptrdiff_t>(to));
+      for (const Run& run : runs)
+        ordered.insert(ordered.end(), prints_.begin() + static_cast<std::ptrdiff_t>(run.from),
+                       prints_.begin() + static_cast<std::ptrdiff_t>(run.to));
       std::copy(ordered.begin(), ordered.end(), prints_.begin() + static_cast<std::ptrdiff_t>(i));
       groups.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(end - i), sounds});
     }

@@ -71,7 +71,7 @@ struct PatchPrint {
   uint32_t soundLow = 0;
   uint32_t file = 0;  // the file's number in the order the files were read
   uint8_t number = 0;  // 1 to 40
-  char name[formats::patchNameSize] = {};  // PatchName's characters
+  char name[formats::patchNameSize] = {};  // PatchName's characters, each by the first code shown alike
 };
 static_assert(sizeof(PatchPrint) <= 24);
 
@@ -112,8 +112,8 @@ class PatchPrints {
   std::string_view File(uint32_t file) const;
   // How many patches a file holds.
   uint8_t Count(uint32_t file) const;
-  // "FILE NN NAME": the file as one would type it, the patch number, the name as shown.
-  std::string Place(const PatchPrint& print) const;
+  // Appends "FILE NN NAME": the file as one would type it, the patch number, the name as shown.
+  void AppendPlace(const PatchPrint& print, std::string& line) const;
 
  private:
   // A file's whole bank: a fingerprint of all its patches' bytes, and how many they are.
@@ -127,6 +127,8 @@ class PatchPrints {
   std::vector<BankPrint> banks_;    // by file
   std::string paths_;               // the files' paths, one after another
   std::vector<std::size_t> pathEnds_;
+  mutable uint32_t shownFile_ = 0;  // the file whose path AppendPlace showed last, and how
+  mutable std::string shownPath_;
 };
 
 

@@ -86,6 +86,16 @@ void PrintGroups(const PatchPrints& prints, const std::vector<std::vector<uint32
     text.assign(first ? "" : "\n");
     first = false;
   };
+  // One place to a line; a large group goes out in pieces.
+  auto place = [&](const char* indent, uint32_t i) {
+    text += indent;
+    prints.AppendPlace(prints.At(i), text);
+    text += '\n';
+    if (text.size() >= 65536) {
+      out(text);
+      text.clear();
+    }
+  };
   for (const auto& files : sameBanks) {
     begin();
     std::size_t count = prints.Count(files.front());
@@ -99,7 +109,7 @@ void PrintGroups(const PatchPrints& prints, const std::vector<std::vector<uint32
     text += std::to_string(group.count) + " patches";
     if (!byName) {
       text += ", one sound:\n";
-      for (uint32_t i = group.first; i < group.first + group.count; ++i) text += "  " + prints.Place(prints.At(i)) + "\n";
+      for (uint32_t i = group.first; i < group.first + group.count; ++i) place("  ", i);
       out(text);
       continue;
     }
@@ -109,7 +119,7 @@ void PrintGroups(const PatchPrints& prints, const std::vector<std::vector<uint32
       uint32_t end = i + 1;
       while (end < group.first + group.count && SameSound(prints.At(i), prints.At(end))) ++end;
       text += "  sound " + std::to_string(++sound) + ", " + std::to_string(end - i) + (end - i == 1 ? " place:\n" : " places:\n");
-      for (; i < end; ++i) text += "    " + prints.Place(prints.At(i)) + "\n";
+      for (; i < end; ++i) place("    ", i);
     }
     out(text);
   }
