@@ -138,7 +138,8 @@ Error SetFileNote(const char* name, const char* key, std::string_view text);
 Error GetFileNote(const char* name, const char* key, std::string& text);
 Error GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date);
 
-// Directory search (functions 1Ah, 4Eh, 4Fh).
+// Directory search (functions 1Ah, 4Eh, 4Fh). A search lives in its transfer area: the next
+// FindFirst into the same area ends the one before it there, read to its end or not.
 void SetTransferArea(TransferArea* area);
 TransferArea* GetTransferArea();
 Error FindFirst(const char* mask, uint8_t attributes);
