@@ -210,27 +210,26 @@ NameListing ListNames(const std::string& hostDir) {
     return it != fitting.end() && !upperLess(dosName, list.Host(*it));
   };
 
-  // Then the aliases already given out, then new aliases made from the names themselves.
-  std::vector<std::string> alias(n);  // only for the entries that do not take their own names
-  for (uint32_t i = 0; i < n; ++i) {
-    if (ownName[i]) continue;
+  // Then the aliases already given out, then new aliases made from the names themselves, for
+  // the entries that do not take their own names.
+  for (uint32_t i = 0; i < n; ++i)
+    if (!ownName[i]) list.aliases_.emplace_back(i, std::string());
+  for (auto& [i, alias] : list.aliases_) {
     auto it = state.aliases.find(Join(hostDir, list.Host(i)));
     if (it != state.aliases.end() && !taken(it->second)) {
-      alias[i] = it->second;
+      alias = it->second;
       aliases.insert(it->second);
     }
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    if (ownName[i]) continue;
-    for (unsigned salt = 0; alias[i].empty(); ++salt) {
+  for (auto& [i, alias] : list.aliases_) {
+    for (unsigned salt = 0; alias.empty(); ++salt) {
       std::string a = MakeAlias(list.Host(i), salt);
       if (!taken(a)) {
-        alias[i] = a;
+        alias = a;
         aliases.insert(a);
       }
     }
-    state.aliases[Join(hostDir, list.Host(i))] = alias[i];
-    list.aliases_.emplace_back(i, std::move(alias[i]));
+    state.aliases[Join(hostDir, list.Host(i))] = alias;
   }
   return list;
 }
