@@ -93,6 +93,9 @@ toolbox::Str70 UserConfigFileName() {
 
 namespace {
 
+// The file the settings were last read from, or looked for (a DOS name with its directory).
+std::string settingsFile;
+
 // The name with the drive and directory it was looked for in, for a message.
 toolbox::Str255 FullName(const toolbox::Str70& name) {
   std::string_view n = name.view();
@@ -108,6 +111,11 @@ toolbox::Str255 FullName(const toolbox::Str70& name) {
 
 toolbox::Str70 CurrentDirectoryName() { return toolbox::Str70(toolbox::CurrentDirectory()); }
 
+std::string SettingsFilePath() {
+  std::string name = settingsFile.empty() ? FullName(toolbox::Str70(kConfigFileName)).str() : settingsFile;
+  return toolbox::HostPath(name);
+}
+
 void LoadSettings() {
   toolbox::Str255 env;
   toolbox::GetEnvValue("VDESQ=", env);
@@ -116,6 +124,7 @@ void LoadSettings() {
     toolbox::Str70 own = UserConfigFileName();
     if (!own.empty() && (makeUserConfiguration ? MakeUserConfiguration(own) : toolbox::FileExists(own))) name = own;
   }
+  settingsFile = FullName(name).str();
 
   Settings s;
   if (toolbox::FileExists(name)) {

@@ -2,6 +2,7 @@
 // VDESQ's settings: the thirteen values of VDESQ.CNF, read once at start-up, plus the two that
 // only its command line sets.
 #include <cstdint>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -59,5 +60,9 @@ void UseUserConfiguration(bool use, bool makeWhenMissing = true);
 // (every directory empty: the one vdesq starts in) when it does not exist yet. The run-time fields are left alone. An input/output error while reading the file is an
 // unhandled fault.
 void LoadSettings();
+// The Linux path of the VDESQ.CNF that LoadSettings read, or of the one it looked for when there
+// was none (where vdconfig would make it); before any LoadSettings, VDESQ.CNF in the current
+// directory.
+std::string SettingsFilePath();
 
 }  // namespace config

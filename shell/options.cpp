@@ -142,6 +142,10 @@ void ShowSettings() {
   console::WriteLn("  Display mode            = " + std::string(modeName));
   console::WriteLn("  Synthesizer             = " + synthesizer);
   console::WriteLn(std::string("  DESQView Installed?     = ") + YesNo(toolbox::screenState.multitaskerPresent));
+  // The configuration file in use, its path cut from the left to the window.
+  std::string cnfLine = "  Configuration file      = " + config::SettingsFilePath();
+  if (cnfLine.size() > 78) cnfLine = "  Configuration file      = ..." + cnfLine.substr(cnfLine.size() - 48);
+  console::WriteLn(cnfLine);
   console::WriteLn();
   console::Write(" Hit any key to continue...");
   WaitForKey();

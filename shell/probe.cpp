@@ -108,14 +108,16 @@ std::vector<std::string> Advice(const midi::ProbeResult& r, const std::string& p
   if (r.answeredAs || r.lost) return lines;
   int channel = r.channel ? r.channel : r.inquiry->channel + 1;
   uint8_t member = r.inquiry ? r.inquiry->member : formats::kMemberEsq1;
+  // The file in use, by its Linux path: vdconfig edits the VDESQ.CNF of the folder it runs in.
+  std::string file = config::SettingsFilePath();
   if (config::settings.midiInterface != 1)
-    lines.push_back("Set the MIDI interface in VDESQ.CNF to the MPU-401: vdconfig, item 1 (MIDI Interface).");
+    lines.push_back("Set the MIDI interface in " + file + " to the MPU-401: vdconfig in its folder, item 1 (MIDI Interface).");
   if (channel != config::settings.midiChannel)
-    lines.push_back("Set VDESQ.CNF to MIDI channel " + std::to_string(channel) +
-                    ": vdconfig, item 6 (Default MIDI Channel).");
+    lines.push_back("Set " + file + " to MIDI channel " + std::to_string(channel) +
+                    ": vdconfig in its folder, item 6 (Default MIDI Channel).");
   if (config::settings.synthModel >= std::size(kSynthModels) || kSynthModels[config::settings.synthModel] != member)
-    lines.push_back(std::string("Set VDESQ.CNF to the Ensoniq ") + formats::MemberName(member) +
-                    ": vdconfig, item 11 (Synthesizer preference).");
+    lines.push_back("Set " + file + " to the Ensoniq " + formats::MemberName(member) +
+                    ": vdconfig in its folder, item 11 (Synthesizer preference).");
   const char* chosen = std::getenv("VDESQ_MIDI");
   if (!chosen || port != chosen) lines.push_back("To use this port: VDESQ_MIDI=" + toolbox::ShellWord(port));
   if (r.channel && (r.bank == midi::BankCheck::kWhole || r.bank == midi::BankCheck::kNotAsked))

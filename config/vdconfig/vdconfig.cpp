@@ -311,6 +311,14 @@ int VdconfigMain() {
   for (const char* notice : kVdconfigNotices) console::WriteLn(toolbox::Str<79>(notice));  // rows 3 to 5
 
   vdconfig.config = config::LoadConfigSettings();
+  // Which file this is: the VDESQ.CNF of the folder it runs in (row 6, above the settings).
+  toolbox::Str70 file(config::kConfigFileName);
+  std::string here = toolbox::CurrentDirectory();
+  if (here.empty() || here.back() != '\\') here += '\\';
+  std::string editing = (toolbox::FileExists(file) ? "Editing " : "Making ") + toolbox::HostPath(here + file.str());
+  if (editing.size() > 79) editing = editing.substr(0, 8) + "..." + editing.substr(editing.size() - 68);
+  console::GotoXY(1, 6);
+  console::Write(editing);
   for (int n = 1; n <= kSettingCount; ++n) ShowSetting(n);
   ShowBlankNote();
   console::GotoXY(1, kConsultRow);

@@ -43,8 +43,8 @@ probe
 probe --model sq80 --channel 5
 [ $status -eq 0 ] || fail "an SQ-80 on channel 5: exit status $status"
 echo "$out" | grep -q "^unix:$socket  SQ-80, software 1.80, MIDI channel 5, SysEx on" || fail "the SQ-80's line: $out"
-echo "$out" | grep -q "^  Set VDESQ.CNF to MIDI channel 5: vdconfig, item 6" || fail "the channel to set: $out"
-echo "$out" | grep -q "^  Set VDESQ.CNF to the Ensoniq SQ-80: vdconfig, item 11" || fail "the model to set: $out"
+echo "$out" | grep -q "^  Set /.*/VDESQ.CNF to MIDI channel 5: vdconfig in its folder, item 6" || fail "the channel to set: $out"
+echo "$out" | grep -q "^  Set /.*/VDESQ.CNF to the Ensoniq SQ-80: vdconfig in its folder, item 11" || fail "the model to set: $out"
 
 # The version's order in the inquiry answer: the units' (minor first) and the manual's.
 probe --model sq80 --inquiry-major-first

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 #include "library/bank_windows.h"
@@ -89,7 +91,13 @@ TEST_F(Options, InfoListsEverySetting) {
     EXPECT_EQ(Text(2, 19, 38), "  Display mode            = Monochrome");
     EXPECT_EQ(Text(2, 20, 38), "  Synthesizer             = Unknown: 9");
     EXPECT_EQ(Text(2, 21, 30), "  DESQView Installed?     = No");
-    EXPECT_EQ(Text(2, 23, 27), " Hit any key to continue...");
+    // The configuration file in use: before any was read, VDESQ.CNF where the program runs.
+    std::string cnf = (std::filesystem::current_path() / "VDESQ.CNF").string();
+    std::string row = Text(2, 22, 78);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    EXPECT_EQ(row.rfind("  Configuration file      = ", 0), 0u) << row;
+    EXPECT_TRUE(cnf.ends_with(row.substr(row.rfind(cnf.size() > 48 ? "..." : "= ") + 3))) << row;
+    EXPECT_EQ(Text(2, 24, 27), " Hit any key to continue...");
     EXPECT_EQ(Attr(2, 5), ui::colours.helpText);
     EXPECT_EQ(Attr(1, 3), ui::colours.helpFrame);
     EXPECT_EQ(Char(1, 3), 0xC9);

@@ -20,6 +20,9 @@ namespace {
 std::string lines, progress;
 const shell::ProbeOutput kOutput{[](std::string_view t) { lines += t; }, [](std::string_view t) { progress += t; }};
 
+// The configuration file the advice names: VDESQ.CNF where the tests run, none being read.
+std::string Cnf() { return (std::filesystem::current_path() / "VDESQ.CNF").string(); }
+
 constexpr const char* kPageNote = "  It takes the programs it is sent only while it shows a program page.\n";
 
 class ProbeCommand : public ::testing::Test {
@@ -70,17 +73,17 @@ TEST_F(ProbeCommand, EachSetUpOfTheVirtualSynthesizer) {
   } cases[] = {
       {"sim", "sim  ESQ-1, software 3.50, MIDI channel 1" + kFound + kPageNote, 0},
       {"sim:esqm", "sim:esqm  ESQ-M, software 3.50, MIDI channel 1" + kFound +
-                       "  Set VDESQ.CNF to the Ensoniq ESQ-M: vdconfig, item 11 (Synthesizer preference).\n" +
+                       "  Set " + Cnf() + " to the Ensoniq ESQ-M: vdconfig in its folder, item 11 (Synthesizer preference).\n" +
                        kPageNote,
        0},
       {"sim:sq80,channel=12", "sim:sq80,channel=12  SQ-80, software 1.80, MIDI channel 12" + kFound +
-                                  "  Set VDESQ.CNF to MIDI channel 12: vdconfig, item 6 (Default MIDI Channel).\n"
-                                  "  Set VDESQ.CNF to the Ensoniq SQ-80: vdconfig, item 11 (Synthesizer preference).\n" +
+                                  "  Set " + Cnf() + " to MIDI channel 12: vdconfig in its folder, item 6 (Default MIDI Channel).\n" +
+                                  "  Set " + Cnf() + " to the Ensoniq SQ-80: vdconfig in its folder, item 11 (Synthesizer preference).\n" +
                                   kPageNote,
        0},
       {"sim:esq1,software=2.20,channel=3",
        "sim:esq1,software=2.20,channel=3  ESQ-1, software before 3.0 (no answer to the device inquiry), MIDI "
-       "channel 3" + kFound + "  Set VDESQ.CNF to MIDI channel 3: vdconfig, item 6 (Default MIDI Channel).\n" +
+       "channel 3" + kFound + "  Set " + Cnf() + " to MIDI channel 3: vdconfig in its folder, item 6 (Default MIDI Channel).\n" +
            kPageNote,
        0},
       {"sim:esq1,sysex=off",
@@ -150,8 +153,8 @@ TEST_F(ProbeCommand, ItNamesWhatToSetForTheConfigurationAndThePort) {
   EXPECT_EQ(Probe(nullptr, "sim:esq1"), 0);
   EXPECT_EQ(lines,
             "sim:esq1  ESQ-1, software 3.50, MIDI channel 4, SysEx on: programs can be received\n"
-            "  Set the MIDI interface in VDESQ.CNF to the MPU-401: vdconfig, item 1 (MIDI Interface).\n"
-            "  Set VDESQ.CNF to the Ensoniq ESQ-1: vdconfig, item 11 (Synthesizer preference).\n"
+            "  Set the MIDI interface in " + Cnf() + " to the MPU-401: vdconfig in its folder, item 1 (MIDI Interface).\n" +
+            "  Set " + Cnf() + " to the Ensoniq ESQ-1: vdconfig in its folder, item 11 (Synthesizer preference).\n" +
             "  To use this port: VDESQ_MIDI=sim:esq1\n" +
                 std::string(kPageNote))
       << "the virtual synthesizer listens on the configured channel";

@@ -98,13 +98,15 @@ class Vdconfig : public ::testing::Test {
 
 TEST_F(Vdconfig, WithoutAFileZeroOffersANewConfigurationAndYesWritesTheDefaults) {
   Run("0\rY");
+  // The file it edits, by its Linux path: the one of the folder it runs in.
+  const std::string making = "Making " + (dir.path() / "VDESQ.CNF").string();
   const char* const expected[25] = {
       "",
       "Voxdesk Configuration Program v1.02a",
       kVdconfigNotices[0],
       kVdconfigNotices[1],
       kVdconfigNotices[2],
-      "",
+      making.c_str(),
       " 1. MIDI Interface          = Roland MPU-401 (or compatible)",
       " 2. Voxdesk path            = C:\\",
       " 3. Bank file subdirectory  = C:\\",
@@ -126,6 +128,8 @@ TEST_F(Vdconfig, WithoutAFileZeroOffersANewConfigurationAndYesWritesTheDefaults)
       "",
   };
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), expected[row - 1]) << "row " << row;
+  Run("0\r");
+  EXPECT_EQ(Row(6), "Editing " + (dir.path() / "VDESQ.CNF").string()) << "a file that is there";
   // Every value starts at column 31, after "= " at 29.
   for (int n = 1; n <= vdconfig::kSettingCount; ++n) {
     EXPECT_EQ(host.Text(28, 6 + n, 3), " = ") << n;
