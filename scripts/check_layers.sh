@@ -25,7 +25,8 @@ declare -A may=(
   [shell]="collection commands editor library ui midi synth config formats toolbox platform/machine platform/dos platform/host"
   [xlat]="formats toolbox platform/machine platform/dos platform/host"
   [demo]="toolbox platform/machine platform/host"
-  [bench]="editor library ui synth midi config formats toolbox platform/machine platform/dos platform/host"
+  # The benchmarks share the tests' harness for the programs and servers they start.
+  [bench]="editor library ui synth midi config formats toolbox platform/machine platform/dos platform/host tests"
 )
 
 # The room a source file or an included header belongs to.
