@@ -1,6 +1,7 @@
 #include "midi/midi.h"
 
 #include <algorithm>
+#include <string>
 
 #include "config/settings.h"
 #include "formats/esq_sysex.h"
@@ -66,6 +67,31 @@ uint64_t bytesHeard = 0;
 // When the cable was last tried again in vain.
 uint64_t lastReconnectUs = 0;
 constexpr uint64_t kReconnectAgainUs = 100000;
+// What the report says of a lost cable: the port's own words when it could not be had again
+// (another program holds it), else kMidiLinkLostText.
+std::string lostText;
+
+// A raw port is let go once the MIDI layer has not talked for this long and no receive waits,
+// so that other programs can use the interface between commands; the next transfer takes it
+// again (mpu401::HoldCable).
+constexpr uint64_t kReleaseQuietUs = 1000000;
+uint64_t lastTalkUs = 0;
+machine::EventId releaseEvent = 0;
+bool receiving = false;
+
+void CheckRelease() {
+  releaseEvent = 0;
+  uint64_t quietSince = receiving ? machine::Now() : lastTalkUs;
+  if (machine::Now() - quietSince >= kReleaseQuietUs)
+    mpu401::ReleaseCable();
+  else
+    releaseEvent = machine::PostEventAt(quietSince + kReleaseQuietUs, CheckRelease);
+}
+
+void Talked() {
+  lastTalkUs = machine::Now();
+  if (!releaseEvent && InterfaceInUse()) releaseEvent = machine::PostEvent(kReleaseQuietUs, CheckRelease);
+}
 
 // A cable already lost ends the operation without a new message.
 void MarkLinkLost() {
@@ -130,7 +156,12 @@ void MidiPrepare() {
   // so that the transfer says once that the connection is lost.
   bool lost = false;
   bool again = false;
-  if (InterfaceInUse() && (MidiLinkLost() || mpu401::CableLost())) {
+  lostText.clear();
+  Talked();
+  if (InterfaceInUse() && !mpu401::HoldCable()) {
+    lost = true;
+    lostText = mpu401::Problem();
+  } else if (InterfaceInUse() && (MidiLinkLost() || mpu401::CableLost())) {
     again = MidiLinkLost() && machine::Now() - lastReconnectUs < kReconnectAgainUs;
     lost = again || !mpu401::ReconnectCable();
     if (lost && !again) lastReconnectUs = machine::Now();
@@ -154,6 +185,7 @@ void MidiPrepare() {
 
 void MidiSend(uint8_t byte) {
   if (!InterfaceInUse() || midiError != MidiError::kNone) return;
+  Talked();
   // A cable that failed (a write refused, the far end gone) takes nothing more: the transfer
   // ends at the next byte, as a receive does, not when all its bytes went nowhere.
   if (mpu401::CableLost()) {
@@ -200,6 +232,14 @@ bool MidiReceiveOrStop(uint8_t& place, MidiStopCheck stop) {
   }
   if (!receiveWait.goesOn) receiveWait.since = machine::BiosTicks();
   receiveWait.goesOn = false;
+  // While the receive waits the port is held, however long the synthesizer takes.
+  receiving = true;
+  struct Received {
+    ~Received() {
+      receiving = false;
+      Talked();
+    }
+  } received;
   for (;;) {
     if (HungUpWaitOver()) {
       MidiTimeOut();
@@ -354,7 +394,7 @@ void MidiTimeoutReport(MidiShowMessage show) {
       if (show) show(kMidiSendAbortedText);
       break;
     case MidiError::kLinkLost:
-      if (show) show(kMidiLinkLostText);
+      if (show) show(lostText.empty() ? std::string_view(kMidiLinkLostText) : std::string_view(lostText));
       break;
     default:
       break;

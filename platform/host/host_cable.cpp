@@ -52,7 +52,27 @@ bool HostCable::Reopen(ByteSink sink) {
     *lostSeen_ = true;
     return false;
   }
+  Restart(sink);
+  return true;
+}
+
+void HostCable::Release() {
+  if (!releasable_ || !open_ || Lost()) return;
+  Shut();
+  released_ = true;
+}
+
+bool HostCable::Hold(std::string& error) {
+  if (!released_) return true;
+  if (!OpenAgain(error)) return false;
+  released_ = false;
+  Restart(sink_);
+  return true;
+}
+
+void HostCable::Restart(ByteSink sink) {
   open_ = true;
+  released_ = false;
   // A new flag: what the old thread posted cannot mark the new connection lost.
   lostSeen_ = std::make_shared<std::atomic<bool>>(false);
   {
@@ -65,7 +85,6 @@ bool HostCable::Reopen(ByteSink sink) {
   stopping_ = false;
   sink_ = nullptr;
   Connect(sink);
-  return true;
 }
 
 void HostCable::Connect(ByteSink sink) {
@@ -76,6 +95,10 @@ void HostCable::Connect(ByteSink sink) {
 }
 
 void HostCable::Send(uint8_t byte, uint64_t) {
+  // A port let go between exchanges is taken again by the first byte of the next; one another
+  // program holds now is a cable lost.
+  std::string why;
+  if (released_ && !Hold(why)) broken_ = true;
   std::lock_guard<std::mutex> lock(outLock_);
   if (broken_) return;
   if (pending_.size() >= kMaxPendingOutput) {

@@ -55,6 +55,10 @@ class HostCable : public Transport {
   // Seen on the program thread after the last bytes that came before the hang-up.
   bool Lost() const override { return lostSeen_->load() || broken_.load(); }
   bool Reopen(ByteSink sink) override;
+  // A back end that calls ReleaseWhenQuiet lets its end go at Release and opens it again at
+  // Hold or at the next Send.
+  void Release() override;
+  bool Hold(std::string& error) override;
   bool WaitReceived(uint64_t total, int timeoutMs) override;
 
  protected:
@@ -81,8 +85,10 @@ class HostCable : public Transport {
   // A back end's destructor calls this first: the thread stops, what waits is tried once more
   // and the end is closed while the back end is still whole.
   void Shut();
+  void ReleaseWhenQuiet() { releasable_ = true; }
 
  private:
+  void Restart(ByteSink sink);
   void StopThread();
   void Poke();
   void FlushLocked();  // outLock_ held
@@ -108,6 +114,8 @@ class HostCable : public Transport {
   std::atomic<bool> broken_{false};
   uint64_t dropped_ = 0;
   bool open_ = true;  // the end is open (a back end is made with it open)
+  bool releasable_ = false;
+  bool released_ = false;  // let go by Release, not lost
 };
 
 }  // namespace midi_transport

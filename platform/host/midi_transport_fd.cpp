@@ -2,6 +2,7 @@
 // stream socket. The cable's thread (host_cable.h) waits on the descriptor, reads what came and,
 // when the descriptor did not take all the card gave, writes the rest once it is writable again.
 // The descriptor never blocks.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,8 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -42,6 +45,8 @@ class FdCable : public HostCable {
   FdCable(int fd, bool socket, std::string name, Opener opener)
       : HostCable(std::move(name)), fd_(fd), socket_(socket), opener_(std::move(opener)) {
     if (isatty(fd_)) MakeRaw();  // a serial line must pass every byte unchanged
+    // A device is the interface other programs share: it is held only while vdesq talks.
+    if (!socket_) ReleaseWhenQuiet();
   }
   ~FdCable() override { Shut(); }
 
@@ -97,10 +102,45 @@ class FdCable : public HostCable {
   termios savedTermios_{};
 };
 
+// The program that has `path` open, as the system tells it ("amidi, process 1234"); empty when
+// it does not (another user's processes are not shown).
+std::string Holder(const std::string& path) {
+  struct stat wanted {};
+  if (::stat(path.c_str(), &wanted) != 0) return {};
+  DIR* proc = opendir("/proc");
+  if (!proc) return {};
+  std::string found;
+  const std::string self = std::to_string(getpid());
+  while (dirent* e = readdir(proc)) {
+    if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])) || e->d_name == self) continue;
+    std::string fdDir = std::string("/proc/") + e->d_name + "/fd";
+    DIR* fds = opendir(fdDir.c_str());
+    if (!fds) continue;
+    while (dirent* f = readdir(fds)) {
+      struct stat st {};
+      if (f->d_name[0] == '.' || ::stat((fdDir + "/" + f->d_name).c_str(), &st) != 0) continue;
+      if (st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino && st.st_rdev == wanted.st_rdev) {
+        std::ifstream comm(std::string("/proc/") + e->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        found = (name.empty() ? std::string("a program") : name) + ", process " + e->d_name;
+        break;
+      }
+    }
+    closedir(fds);
+    if (!found.empty()) break;
+  }
+  closedir(proc);
+  return found;
+}
+
 std::string Refusal(const std::string& path, int err) {
   switch (err) {
-    case EBUSY:
+    case EBUSY: {
+      std::string holder = Holder(path);
+      if (!holder.empty()) return "MIDI port " + path + " is busy: " + holder + " is using it.";
       return "MIDI port " + path + " is busy: another program is using it.";
+    }
     case ENOENT:
     case ENODEV:
     case ENXIO:

@@ -46,6 +46,16 @@ class Transport {
     (void)sink;
     return !Lost();
   }
+  // Lets the port go between exchanges, so that other programs can use the interface (a raw
+  // device; cables that are not shared keep theirs); the next Hold, or the next Send, takes it
+  // again.
+  virtual void Release() {}
+  // Takes a released port again; false, with the reason for the user, when it cannot be had
+  // now (another program holds it).
+  virtual bool Hold(std::string& error) {
+    (void)error;
+    return true;
+  }
   // Waits up to `timeoutMs` of real time until BytesReceived() reaches `total` (transports fed by
   // another thread); true when it did. For tests and benchmarks that must know bytes are on
   // their way before they look on the program side.

@@ -222,6 +222,20 @@ bool ReconnectCable() {
   return card.cable->Reopen(FromCable);
 }
 midi_transport::Transport* Cable() { return card.cable.get(); }
+
+void ReleaseCable() {
+  if (!card.plugged || !card.cable) return;
+  FlushCable();
+  if (card.held.empty() && card.cable->Backlog() == 0) card.cable->Release();
+}
+
+bool HoldCable() {
+  if (!card.plugged || !card.cable) return true;
+  std::string error;
+  if (card.cable->Hold(error)) return true;
+  card.problem = error;
+  return false;
+}
 Counters GetCounters() { return card.counters; }
 uint64_t WireIdleAt() { return card.wireFreeAt; }
 

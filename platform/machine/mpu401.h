@@ -55,6 +55,10 @@ bool CableLost();
 // A lost cable opened again (a socket reconnected, a device reopened); true when it is usable.
 bool ReconnectCable();
 midi_transport::Transport* Cable();
+// The cable's port let go between exchanges once nothing waits for the wire (Transport::Release),
+// and taken again (false, with the reason in Problem(), when another program holds it now).
+void ReleaseCable();
+bool HoldCable();
 
 // Counters for tests and diagnostics.
 struct Counters {

@@ -36,6 +36,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   int r = posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (r != 0) pid_ = -1;
+  lastPid_ = pid_;
   status_ = -1;
   return pid_ > 0;
 }

@@ -24,9 +24,12 @@ class ChildProcess {
   // the signal when a signal ended it), or -1 when it was not running.
   int Stop(int signal = 15, int graceMs = 5000);
   std::string Log() const;
+  // The process id it was started with (also after it ended).
+  pid_t LastPid() const { return lastPid_; }
 
  private:
   pid_t pid_ = -1;
+  pid_t lastPid_ = -1;
   int status_ = -1;
   std::string log_;
 };
