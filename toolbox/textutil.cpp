@@ -164,9 +164,10 @@ namespace {
 
 // Characters that change how a line shows without showing themselves: the bidirectional
 // controls (a right-to-left override turns "gpj.esq" into "qse.jpg"), the line and paragraph
-// separators, and the invisible spaces and joiners a name can hide behind.
+// separators, and the invisible spaces a name can hide behind. The joiners that scripts and
+// emoji are written with (U+200C, U+200D) are text.
 bool Invisible(char32_t ch) {
-  return ch == 0x061C || ch == 0x180E || (ch >= 0x200B && ch <= 0x200F) || (ch >= 0x2028 && ch <= 0x202E) ||
+  return ch == 0x061C || ch == 0x200B || ch == 0x200E || ch == 0x200F || (ch >= 0x2028 && ch <= 0x202E) ||
          (ch >= 0x2060 && ch <= 0x2069) || ch == 0xFEFF;
 }
 

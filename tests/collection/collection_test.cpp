@@ -515,6 +515,7 @@ TEST(Shown, NoControlBytesReachTheTerminal) {
       {"pad\xE2\x80\x8B.esq", "$'pad\\xe2\\x80\\x8b.esq'"},
       {"\xEF\xBB\xBFx.esq", "$'\\xef\\xbb\\xbfx.esq'"},
       {"\xE2\x80\x94\xE2\x80\xA6.esq", "\xE2\x80\x94\xE2\x80\xA6.esq"},  // a dash and an ellipsis are text
+      {"a\xE2\x80\x8D" "b.esq", "a\xE2\x80\x8D" "b.esq"},                         // and so is a joiner
   };
   for (const Row& row : rows) EXPECT_EQ(collection::ShownPath(row.path), row.shown) << row.path;
 }
