@@ -36,9 +36,9 @@ const SequenceMessages* MessagesFor(uint8_t kind) {
 }
 
 // The data nybbles, ESC looked for every kEscapeEvery bytes; false when it stopped them.
-bool SendDataNybbles(const std::vector<uint8_t>& data) {
+bool SendDataNybbles(const std::vector<uint8_t>& data, midi::MidiStopCheck stop) {
   for (std::size_t i = 0; i < data.size() && !midi::MidiTimedOut(); i += kEscapeEvery) {
-    if (library::EscapeTyped()) return false;
+    if (stop && stop()) return false;
     midi::MidiSendNybbles(data.data() + i, std::min(kEscapeEvery, data.size() - i));
   }
   return true;
@@ -49,24 +49,25 @@ constexpr uint64_t kSequenceAnswerWaitUs = 1000000;
 constexpr std::string_view kNoRoomText = "Not sent: the synthesizer has no room for it.";
 constexpr std::string_view kNoFreeSequenceText = "Not sent: the synthesizer has no free sequence.";
 
-enum class SizeAnswer : uint8_t { kSilence, kAccept, kReject, kNoFreeSequence, kStopped };
-
 uint64_t answerDeadline = 0;
-bool AnswerWaitOver() { return library::EscapeTyped() || machine::Now() >= answerDeadline; }
+midi::MidiStopCheck answerStop = nullptr;
+bool Stopped() { return answerStop && answerStop(); }
+bool AnswerWaitOver() { return Stopped() || machine::Now() >= answerDeadline; }
 
 // Listens (kSequenceAnswerWaitUs, ESC taken) for the receiver's answer to a size message: an
 // empty message in the frame, accept or reject; to a one-sequence size message any other
 // empty one means that no sequence location is free. Other messages are passed over. After an
 // answer what has come with it is taken, without waiting for more: the data goes out at once,
 // and every request drains the line before it anyway; after silence the line is drained.
-SizeAnswer ListenForSizeAnswer(bool oneSequence) {
+SequenceAnswer ListenForSizeAnswer(bool oneSequence, midi::MidiStopCheck stop) {
+  answerStop = stop;
   const uint8_t frame[] = {formats::kSysexStart, formats::kEnsoniqId, formats::kEsqFamily, static_cast<uint8_t>(config::settings.midiChannel - 1)};
-  SizeAnswer answer = SizeAnswer::kSilence;
+  SequenceAnswer answer = SequenceAnswer::kSilence;
   answerDeadline = machine::Now() + kSequenceAnswerWaitUs;
   std::size_t at = 0;  // bytes of a message of ours so far: the frame, then the type
   uint8_t type = 0;
   uint8_t byte = 0;
-  while (answer == SizeAnswer::kSilence && midi::MidiReceiveOrStop(byte, AnswerWaitOver)) {
+  while (answer == SequenceAnswer::kSilence && midi::MidiReceiveOrStop(byte, AnswerWaitOver)) {
     if (byte >= midi::kFirstRealTime) continue;
     if (byte == formats::kSysexStart) {
       at = 1;
@@ -78,13 +79,13 @@ SizeAnswer ListenForSizeAnswer(bool oneSequence) {
     } else if (at > sizeof frame) {
       at = 0;
       if (byte != formats::kSysexEnd) continue;
-      if (type == formats::kSequenceAccept) answer = SizeAnswer::kAccept;
-      else if (type == formats::kSequenceReject) answer = SizeAnswer::kReject;
-      else if (oneSequence) answer = SizeAnswer::kNoFreeSequence;
+      if (type == formats::kSequenceAccept) answer = SequenceAnswer::kAccept;
+      else if (type == formats::kSequenceReject) answer = SequenceAnswer::kReject;
+      else if (oneSequence) answer = SequenceAnswer::kNoFreeSequence;
     }
   }
-  midi::MidiDrain(library::EscapeTyped, answer == SizeAnswer::kSilence ? midi::kDrainQuietUs : 0);
-  return library::EscapeTyped() ? SizeAnswer::kStopped : answer;
+  midi::MidiDrain(stop, answer == SequenceAnswer::kSilence ? midi::kDrainQuietUs : 0);
+  return Stopped() ? SequenceAnswer::kStopped : answer;
 }
 
 // The most a sequence file can hold: the header, the sequencer area and what a 16-bit size
@@ -354,6 +355,16 @@ void TransmitSequences(std::string_view name) {
   ui::ClearAndWrite(" Transmitting sequence...  Hit [ESC] to abort...");
   midi::MidiPrepare();
   library::ClearEscape();
+  SequenceAnswer answer = SendSequenceParts(parts, library::EscapeTyped);
+  if (answer == SequenceAnswer::kReject) ui::ShowError(kNoRoomText);
+  else if (answer == SequenceAnswer::kNoFreeSequence) ui::ShowError(kNoFreeSequenceText);
+  else if (answer == SequenceAnswer::kStopped) ui::ShowError("Transmit aborted.");
+  midi::MidiTimeoutReport();
+}
+
+SequenceAnswer SendSequenceParts(const formats::SequenceFileParts& parts, midi::MidiStopCheck stop) {
+  const SequenceMessages* messages = MessagesFor(parts.kind);
+  if (!messages) return SequenceAnswer::kStopped;
   midi::SendKeyCodes(midi::KeyCodeUse::kSequencer);
   // The size message with the file's count; the data message follows when the synthesizer
   // accepts it, or says nothing (as the synthesizers themselves send to a silent receiver).
@@ -361,21 +372,15 @@ void TransmitSequences(std::string_view name) {
   midi::MidiSend(messages->sizeType);
   for (uint8_t n : formats::SizeCountNybbles(parts.sizeCount)) midi::MidiSend(n);
   midi::MidiSend(formats::kSysexEnd);
-  SizeAnswer answer = ListenForSizeAnswer(parts.kind == formats::kKindOneSequence);
-  bool sent = answer != SizeAnswer::kStopped;
-  if (answer == SizeAnswer::kAccept || answer == SizeAnswer::kSilence) {
+  SequenceAnswer answer = ListenForSizeAnswer(parts.kind == formats::kKindOneSequence, stop);
+  if (answer == SequenceAnswer::kAccept || answer == SequenceAnswer::kSilence) {
     midi::SendSysexHeader();
     midi::MidiSend(messages->dataType);
     // Stopped, the message is closed at once: the synthesizer refuses a short one.
-    sent = SendDataNybbles(parts.data);
+    if (!SendDataNybbles(parts.data, stop)) answer = SequenceAnswer::kStopped;
     midi::MidiSend(formats::kSysexEnd);
-  } else if (answer == SizeAnswer::kReject) {
-    ui::ShowError(kNoRoomText);
-  } else if (answer == SizeAnswer::kNoFreeSequence) {
-    ui::ShowError(kNoFreeSequenceText);
   }
-  if (!sent) ui::ShowError("Transmit aborted.");
-  midi::MidiTimeoutReport();
+  return answer;
 }
 
 void SequenceReceiveCommand(bool allSequences) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/sequence_file.h"
 #include "midi/midi.h"
 #include "toolbox/str.h"
 
@@ -72,6 +73,16 @@ std::string NameBeside(std::string_view name, int n);
 void ReceiveSequences(uint8_t number, std::string_view name, bool mayReplace = true);
 // Sends an existing sequence file back to the synthesizer.
 void TransmitSequences(std::string_view name);
+
+// The receiver's answer to a size message: nothing within a second, accept, reject (no room),
+// no free sequence (any other empty answer to a one-sequence size message); kStopped when
+// `stop` ended the transfer.
+enum class SequenceAnswer : uint8_t { kSilence, kAccept, kReject, kNoFreeSequence, kStopped };
+// A sequence file's parts (of a kind of kSequenceMessages, no more data than
+// LargestSequenceData) to the synthesizer: the sequencer key, the size message, and the data
+// message when it accepts or says nothing. `stop` is asked while the answer is awaited and
+// between the data's runs. No screen work; the caller makes the time-out report.
+SequenceAnswer SendSequenceParts(const formats::SequenceFileParts& parts, midi::MidiStopCheck stop);
 
 // The Sequence menu's Receive (after All or One was chosen) and Transmit: the number asked
 // for One, the file name asked, then the transfer.

@@ -41,27 +41,6 @@ void ShowChannel(int channel, int named) {
   output->progress(text + " " + std::to_string(channel));
 }
 
-// The ports to probe, by the names VDESQ_MIDI takes; when there are none, `none` says why.
-std::vector<std::string> PortsToProbe(const char* port, const std::string& procRoot, std::string& none) {
-  none = "No raw MIDI ports found (name one: vdesq --probe hw:1,0, or set VDESQ_MIDI).\n";
-  if (port && std::string_view(port) == "jack") {
-    std::vector<midi_transport::JackMidiPortInfo> jack;
-    if (!midi_transport::ListJackMidiPorts(jack, none)) {
-      none = "jack  " + none + "\n";
-      return {};
-    }
-    none = "No pair of JACK MIDI ports found (name one: vdesq --probe 'jack:OUT|IN').\n";
-    return midi_transport::JackPortPairs(jack);
-  }
-  if (port) return {port};
-  const char* chosen = std::getenv("VDESQ_MIDI");
-  if (chosen && *chosen && std::string_view(chosen) != "auto") return {chosen};
-  std::vector<std::string> names;
-  for (const auto& p : midi_transport::ListRawMidiPorts(procRoot))
-    names.push_back(midi_transport::AlsaNameText({p.card, p.device, -1}));
-  return names;
-}
-
 // What the probe found, in one line after the port's name.
 std::string Finding(const midi::ProbeResult& r) {
   std::string channel = ", MIDI channel " + std::to_string(r.channel ? r.channel : r.inquiry ? r.inquiry->channel + 1 : 0);
@@ -125,8 +104,31 @@ std::vector<std::string> Advice(const midi::ProbeResult& r, const std::string& p
   return lines;
 }
 
-// One port: its line and advice; true when a synthesizer answered a program request.
-bool ProbePort(const std::string& port) {
+}  // namespace
+
+std::vector<std::string> PortsToProbe(const char* port, const std::string& procRoot, std::string& none) {
+  none = "No raw MIDI ports found (name one: vdesq --probe hw:1,0, or set VDESQ_MIDI).\n";
+  if (port && std::string_view(port) == "jack") {
+    std::vector<midi_transport::JackMidiPortInfo> jack;
+    if (!midi_transport::ListJackMidiPorts(jack, none)) {
+      none = "jack  " + none + "\n";
+      return {};
+    }
+    none = "No pair of JACK MIDI ports found (name one: vdesq --probe 'jack:OUT|IN').\n";
+    return midi_transport::JackPortPairs(jack);
+  }
+  if (port) return {port};
+  const char* chosen = std::getenv("VDESQ_MIDI");
+  if (chosen && *chosen && std::string_view(chosen) != "auto") return {chosen};
+  std::vector<std::string> names;
+  for (const auto& p : midi_transport::ListRawMidiPorts(procRoot))
+    names.push_back(midi_transport::AlsaNameText({p.card, p.device, -1}));
+  return names;
+}
+
+PortFinding ProbePort(const std::string& port, const ProbeOutput& out, bool keepOpen, bool wholeBank) {
+  output = &out;
+  PortFinding found;
   midi_transport::Choice choice;
   std::string error;
   std::unique_ptr<midi_transport::Transport> cable;
@@ -138,35 +140,49 @@ bool ProbePort(const std::string& port) {
   // control.
   std::string shown = toolbox::ShellWord(port);
   if (!cable) {
-    output->line(shown + "  " + toolbox::EscapedText(error) + "\n");
-    return false;
+    found.text = shown + "  " + toolbox::EscapedText(error) + "\n";
+    return found;
   }
   mpu401::Plug(static_cast<uint16_t>(config::settings.ioAddress), static_cast<uint8_t>(config::settings.irqLevel),
                std::move(cable), choice.sysexPauseMs);
   uint8_t configured = config::settings.midiInterface;
   config::settings.midiInterface = 1;
-  midi::ProbeResult result;
   bool open = midi::MidiOpen();
+  const midi::ProbeResult& result = found.result;
   if (open) {
     searching = shown;
     searchShown = false;
-    result = midi::ProbeSynthesizer(ShowChannel);
+    found.result = midi::ProbeSynthesizer(ShowChannel, wholeBank);
     if (searchShown) output->progress(result.channel ? " found\n" : " none\n");
   }
-  midi::MpuRemove();
-  mpu401::Unplug();
+  found.answered = result.channel != 0 && result.bank != midi::BankCheck::kDamaged && result.bank != midi::BankCheck::kNoAnswer;
+  // The advice is about the configuration as it stands.
   config::settings.midiInterface = configured;
   if (!open) {
-    output->line(shown + "  the MIDI interface did not answer at the configured address\n");
-    return false;
+    found.text = shown + "  the MIDI interface did not answer at the configured address\n";
+  } else {
+    found.text = shown + "  " + Finding(result) + "\n";
+    for (const std::string& advice : Advice(result, port)) found.text += "  " + advice + "\n";
   }
-  std::string text = shown + "  " + Finding(result) + "\n";
-  for (const std::string& advice : Advice(result, port)) text += "  " + advice + "\n";
-  output->line(text);
-  return result.channel != 0 && result.bank != midi::BankCheck::kDamaged && result.bank != midi::BankCheck::kNoAnswer;
+  if (keepOpen && found.answered) {
+    found.model = result.inquiry ? result.inquiry->member : formats::kMemberEsq1;
+    config::settings.midiInterface = 1;
+    return found;
+  }
+  ClosePort();
+  return found;
 }
 
-}  // namespace
+uint8_t ConfiguredModelOf(uint8_t member) {
+  for (uint8_t m = 0; m < std::size(kSynthModels); ++m)
+    if (kSynthModels[m] == member) return m;
+  return 0;
+}
+
+void ClosePort() {
+  midi::MpuRemove();
+  mpu401::Unplug();
+}
 
 int ProbeMidiPorts(const char* port, const ProbeOutput& out, const std::string& procRoot) {
   output = &out;
@@ -178,7 +194,11 @@ int ProbeMidiPorts(const char* port, const ProbeOutput& out, const std::string& 
     return 1;
   }
   bool answered = false;
-  for (const std::string& p : ports) answered = ProbePort(p) || answered;
+  for (const std::string& p : ports) {
+    PortFinding found = ProbePort(p, out, false);
+    out.line(found.text);
+    answered = found.answered || answered;
+  }
   output = nullptr;
   return answered ? 0 : 1;
 }
