@@ -82,7 +82,7 @@ bool SimOption(std::string_view name, std::string_view value, Setup& setup) {
     return true;
   }
   if (name == "software") return ParseSoftware(value, setup.software);
-  if (name == "page") return ParsePage(value, setup.otherPage);
+  if (name == "page") return ParsePage(value, setup.otherPage, setup.pageHeld);
   if (name == "inquiry") return ParseInquiryOrder(value, setup.inquiryMajorFirst);
   if (name == "sysex" && (value == "on" || value == "off")) {
     setup.sysexOn = value == "on";

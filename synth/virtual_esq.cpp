@@ -223,7 +223,7 @@ constexpr KeyAction kKeyActions[] = {
 void Press(VirtualEsq& esq, uint8_t code, bool released) {
   const char* what = nullptr;
   for (const auto& k : kKeyActions)
-    if (k.code == code && ModelIn(esq, k.models)) {
+    if (k.code == code && ModelIn(esq, k.models) && !esq.pageHeld) {
       k.act(esq);
       what = k.what;
     }
@@ -424,6 +424,7 @@ void Init(VirtualEsq& esq, const Setup& setup, uint8_t channel) {
   esq.faults = setup.faults;
   esq.inquiryMajorFirst = setup.inquiryMajorFirst;
   if (setup.otherPage) esq.panel = Panel::kOther;
+  esq.pageHeld = setup.pageHeld;
 }
 
 bool ParseModel(std::string_view text, Model& model) {
@@ -453,9 +454,10 @@ bool ParseSoftware(std::string_view text, uint16_t& software) {
   return true;
 }
 
-bool ParsePage(std::string_view text, bool& otherPage) {
-  if (text != "programs" && text != "other") return false;
-  otherPage = text == "other";
+bool ParsePage(std::string_view text, bool& otherPage, bool& held) {
+  if (text != "programs" && text != "other" && text != "held") return false;
+  otherPage = text != "programs";
+  held = text == "held";
   return true;
 }
 

@@ -125,6 +125,7 @@ struct VirtualEsq {
   int currentProgram = 0;          // 0-39, the selected internal program
   bool playingEditBuffer = false;  // a single program dump is being heard from the edit buffer
   Panel panel = Panel::kPrograms;
+  bool pageHeld = false;           // the keys received change no page
   int selectedSong = -1;           // 0-19 after a song select, else -1
   int selectedSequence = -1;       // 0-59 after a sequence select, else -1
   int notesOn = 0;                 // keys held down by note on messages
@@ -151,6 +152,7 @@ struct Setup {
   uint16_t software = 0;  // 0: the model's own
   bool sysexOn = true;
   bool otherPage = false;
+  bool pageHeld = false;  // the other page is one the panel keys do not leave
   bool inquiryMajorFirst = false;
   Faults faults;
 };
@@ -161,7 +163,9 @@ bool ParseModel(std::string_view text, Model& model);
 // "3.50", "3.5", "2.2", "3": 1.00 to 9.99, in hundredths.
 bool ParseSoftware(std::string_view text, uint16_t& software);
 // "programs" or "other".
-bool ParsePage(std::string_view text, bool& otherPage);
+// "programs", "other", or "held": another page that the panel keys sent over MIDI do not
+// leave (a question the synthesizer waits at), so that it ignores every program dump.
+bool ParsePage(std::string_view text, bool& otherPage, bool& held);
 // The version's order in the inquiry answer: "minor-first" (the units') or "major-first".
 bool ParseInquiryOrder(std::string_view text, bool& majorFirst);
 // One byte off the cable into its MIDI in.

@@ -1,5 +1,7 @@
 #include "platform/host/program_flags.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace host {
@@ -50,6 +52,19 @@ std::optional<int> AnswerProgramFlags(int argc, const char* const* argv, const P
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+bool AskingOnTerminal() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1; }
+
+bool AskOnTerminal(std::string_view question) {
+  std::fwrite(question.data(), 1, question.size(), stderr);
+  std::fflush(stderr);
+  char line[64] = {};
+  if (!std::fgets(line, sizeof line, stdin)) {
+    std::fputc('\n', stderr);
+    return false;
+  }
+  return line[0] == 'y' || line[0] == 'Y';
 }
 
 }  // namespace host

@@ -43,4 +43,11 @@ std::string UsageLine(const ProgramAbout& about, std::string_view what);
 // command line on standard error (status 2); gives nothing when the program is to run.
 std::optional<int> AnswerProgramFlags(int argc, const char* const* argv, const ProgramAbout& about);
 
+// For commands that run without the program's screen: whether standard input and standard
+// error are both a terminal (someone is there to answer and to watch a bar), and a question
+// asked there: `question` on standard error, one line read from standard input; true for an
+// answer that begins with y or Y.
+bool AskingOnTerminal();
+bool AskOnTerminal(std::string_view question);
+
 }  // namespace host

@@ -13,9 +13,11 @@
 #include "platform/host/real_clock.h"
 #include "platform/host/system_fonts.h"
 #include "platform/host/terminal.h"
+#include "platform/machine/fault.h"
 #include "platform/machine/host_interface.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/video.h"
+#include "shell/backup.h"
 #include "shell/probe.h"
 #include "shell/startup.h"
 #include "ui/help.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vdesq [/C|/F|/M|/1] [/B|/Q] [/S|/I] [/D] [/E:MACRO] [/L:BANK]\n"
+    "       vdesq --backup [DIR] [--port PORT]\n"
+    "       vdesq --restore FILE [--port PORT] [--yes]\n"
     "       vdesq --find PATTERN [PATH...]\n"
     "       vdesq --duplicates [--same-name] [PATH...]\n"
     "       vdesq --diff A B\n"
@@ -38,6 +42,19 @@ constexpr const char* kUsage =
     "  /D            play macros slowly\n"
     "  /E:MACRO      run the macro MACRO.VDM at start-up\n"
     "  /L:BANK       load the bank file BANK.ESQ (or a .syx dump) at start-up\n"
+    "  --backup [DIR] [--port PORT]\n"
+    "                find the synthesizer as --probe does, receive its 40 programs and,\n"
+    "                where it has a sequencer, all its sequences, save them in DIR (else\n"
+    "                the bank directory) as new files named by model and date\n"
+    "                (esq1-2027-01-03.esq, esq1-2027-01-03.vqa; never over a file), read\n"
+    "                each back and print what it holds; status 0 when all was saved and\n"
+    "                checked, 1 when anything failed, 2 for a wrong command line\n"
+    "  --restore FILE [--port PORT] [--yes]\n"
+    "                send a bank file (.ESQ .SYX .MDX .BNK) or a sequence file (.VQA\n"
+    "                .VQS) to the synthesizer, asking first on a terminal unless --yes,\n"
+    "                then read a bank back and compare it program by program (for\n"
+    "                sequences, the synthesizer's answer); status 0 when restored and\n"
+    "                checked, 1 otherwise\n"
     "  --find PATTERN [PATH...]\n"
     "                list every patch whose name matches PATTERN (any case; * any\n"
     "                characters, ? one; a plain word anywhere in the name) in the bank\n"
@@ -70,7 +87,8 @@ constexpr const char* kUsage =
     "                $XDG_CONFIG_HOME/voxdesk (~/.config/voxdesk), where one is made\n"
     "Quit with ENTER, then Q. See vdesq(1).\n";
 
-constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}, {"--diff"}, {"--list"}};
+constexpr host::ProgramFlag kFlags[] = {{"--list-midi"}, {"--probe"}, {"--find", true}, {"--duplicates"}, {"--same-name"}, {"--diff"}, {"--list"},
+                                       {"--backup"}, {"--restore"}, {"--port", true}, {"--yes"}};
 
 // The start-up switches may be written with a dash as well: -C, -q, -E:SETUP, -l:mybank.
 bool IsStartupSwitch(std::string_view arg) {
@@ -116,6 +134,27 @@ int main(int argc, char** argv) {
                     [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }};
     int status = shell::ProbeMidiPorts(argc == 3 ? argv[2] : nullptr, out);
     // What was found is told only when it could be written.
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
+  }
+  if (argc >= 2 && (std::string_view(argv[1]) == "--backup" || std::string_view(argv[1]) == "--restore")) {
+    host::UseRealClock();
+    config::UseUserConfiguration(true, false);
+    try {
+      config::LoadSettings();
+    } catch (const RuntimeFault& fault) {
+      std::fputs(("vdesq: " + (fault.detail.empty() ? "the configuration cannot be read" : fault.detail) + "\n").c_str(), stderr);
+      return 1;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    bool terminal = host::AskingOnTerminal();
+    shell::BackupIo io{[](std::string_view text) {
+                         std::fwrite(text.data(), 1, text.size(), stdout);
+                         std::fflush(stdout);
+                       },
+                       [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }, terminal,
+                       terminal ? host::AskOnTerminal : nullptr};
+    int status = std::string_view(argv[1]) == "--backup" ? shell::BackupCommand(args, io) : shell::RestoreCommand(args, io);
+    // What was saved is told only when it could be written.
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? status : 1;
   }
   std::unique_ptr<host::Host> terminalHost = terminal::Open();

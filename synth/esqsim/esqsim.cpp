@@ -59,7 +59,8 @@ constexpr const char* kHelp =
     "                       3.0 does not answer the device inquiry\n"
     "  --sysex-off          SysEx off on its MIDI page: it answers only the device inquiry\n"
     "  --page P             programs (default), or other: another page shown, where program\n"
-    "                       dumps are ignored (requests are still answered)\n"
+    "                       dumps are ignored (requests are still answered), or held: such\n"
+    "                       a page that the key codes it is sent do not leave\n"
     "  --inquiry-major-first  answer the device inquiry with the version's major number\n"
     "                       first, as the SQ-80's manual prints it (the units send the minor first)\n"
     "  --bank FILE          start from this bank file (.ESQ) or all-programs dump (.MDX, .syx)\n"
@@ -109,7 +110,7 @@ constexpr OptionRule kRules[] = {
      [](Options& o, std::string_view v) { return synth::ParseModel(v, o.setup.model); }},
     {"--software", true, [](Options& o, std::string_view v) { return synth::ParseSoftware(v, o.setup.software); }},
     {"--sysex-off", false, [](Options& o, std::string_view) { o.setup.sysexOn = false; return true; }},
-    {"--page", true, [](Options& o, std::string_view v) { return synth::ParsePage(v, o.setup.otherPage); }},
+    {"--page", true, [](Options& o, std::string_view v) { return synth::ParsePage(v, o.setup.otherPage, o.setup.pageHeld); }},
     {"--inquiry-major-first", false,
      [](Options& o, std::string_view) { return o.setup.inquiryMajorFirst = true; }},
     {"--channel", true, [](Options& o, std::string_view v) { return ParseNumber(v, 1, 16, o.channel); }},
