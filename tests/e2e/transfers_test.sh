@@ -6,7 +6,10 @@
 #   transmit  a bank loaded from a file sent to the synthesizer without a time-out, read back and
 #             found equal;
 #   hangup    the same bank sent to esqsim over its socket, which closes the connection after
-#             3000 bytes: the transmit stops and says "Connection to the synthesizer lost.".
+#             3000 bytes: the transmit stops and says "Connection to the synthesizer lost.";
+#   sequences Sequence Receive All "keep" over a good 509-byte keep.vqa from esqsim garbling
+#             every 100th byte: keep.vqa stays as it was, the 42 data bytes that came clean go to
+#             keep_01.vqa, and the messages say so; a transmit of keep_01.vqa asks first.
 # Usage: transfers_test.sh PROGRAM PART [ESQSIM]. Exits 77 (skipped) without tmux.
 set -u
 program=$1
@@ -19,15 +22,22 @@ wait_tenths=150
 mkdir -p "$work/run"
 args=
 midi=sim
-if [ "$part" = hangup ]; then
-  "$esqsim" --listen "$work/esq.sock" --hang-up-after 3000 > "$work/esqsim.log" 2>&1 &
+if [ "$part" = hangup ] || [ "$part" = sequences ]; then
+  if [ "$part" = hangup ]; then faults="--hang-up-after 3000"; else faults="--garbage-every 100"; fi
+  # shellcheck disable=SC2086
+  "$esqsim" --listen "$work/esq.sock" $faults --log - > "$work/esqsim.log" 2>&1 &
   synth=$!
   trap 'kill $synth 2>/dev/null; tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT INT TERM
   i=0
   while [ $i -lt 100 ] && [ ! -S "$work/esq.sock" ]; do sleep 0.1; i=$((i + 1)); done
   midi="unix:$work/esq.sock"
 fi
-if [ "$part" != receive ]; then
+if [ "$part" = sequences ]; then
+  # A good all-sequences file of an ESQ-1: the kind, 80 header bytes, the count 120 and the
+  # sequencer area and 120 bytes of data, 509 bytes.
+  { printf '\374'; head -c 80 /dev/zero; printf 'x\000'; head -c 426 /dev/zero | tr '\000' '\021'; } > "$work/run/keep.vqa"
+  cp "$work/run/keep.vqa" "$work/good"
+elif [ "$part" != receive ]; then
   # A bank file of 40 programs named P00001 ... P00040.
   {
     printf '\377'
@@ -63,6 +73,35 @@ if [ "$part" = receive ]; then
   keys q
   wait_for "Not all banks saved!  Save?" || fail "the question about the unsaved bank"
   keys n
+elif [ "$part" = sequences ]; then
+  [ "$(wc -c < "$work/good")" = 509 ] || fail "the good file's size"
+  keys s r a
+  wait_for "Sequence to receive:" || fail "the file name prompt"
+  keys -l keep
+  keys Enter
+  wait_for "KEEP.VQA sequence exists! Overwrite?" || fail "the overwrite question"
+  keys y
+  wait_for "MIDI data error." || fail "the receive's own report"
+  keys Enter
+  wait_for "The 42 data bytes that came clean are in KEEP_01.VQA, which is incomplete;" || fail "which file holds what"
+  grep -q "KEEP.VQA is unchanged. Hit any key to continue" "$work/screen" || fail "that keep.vqa is unchanged"
+  keys Enter
+  cmp -s "$work/good" "$work/run/keep.vqa" || fail "keep.vqa changed"
+  [ "$(wc -c < "$work/run/keep_01.vqa" 2>/dev/null)" = 125 ] || fail "keep_01.vqa: $(ls -l "$work/run")"
+  [ "$(ls -A "$work/run" | tr '\n' ' ')" = "keep.vqa keep_01.vqa " ] || fail "other files: $(ls -A "$work/run")"
+  # Sequence Transmit of the file beside: its data and count disagree, so it asks; N sends nothing.
+  wait_for "Receive  Transmit  Files" || fail "back in the sequence menu"
+  keys t
+  wait_for "Sequence to transmit:" || fail "the transmit's file name prompt"
+  keys -l keep_01.vqa
+  keys Enter
+  wait_for "KEEP_01.VQA: 42 data bytes, count says 426. Send anyway?" || fail "the question before the transmit"
+  keys n
+  wait_for "Receive  Transmit  Files" || fail "back in the sequence menu after No"
+  grep -q "data message" "$work/esqsim.log" && fail "something was sent: $(cat "$work/esqsim.log")"
+  keys Escape Escape
+  wait_for "Hit \[ENTER\] for menu" || fail "the idle state"
+  keys q
 elif [ "$part" = hangup ]; then
   wait_for "P00040" || fail "the bank from the file"
   keys b t
