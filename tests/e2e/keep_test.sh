@@ -9,6 +9,9 @@
 #   shell   vdesq leading its terminal's session with a bank unsaved and a program running in its
 #           DOS shell: a hang-up, SIGTERM, SIGHUP, SIGINT or SIGQUIT rescues the bank at once and
 #           ends the program in the shell too;
+#   editor  the patch editor and the envelope editor with a value stepped: a hang-up, SIGTERM,
+#           SIGINT or SIGQUIT keeps the patch as edited in the bank's rescue file, the loaded
+#           file untouched;
 #   keys    a burst of 36 keys at the Bank Save prompt and at a vdconfig prompt arrives whole,
 #           and keys typed while the window is too small run nothing.
 # Usage: keep_test.sh VDESQ VDCONFIG PART. Exits 77 (skipped) without tmux.
@@ -132,6 +135,35 @@ for how in hangup TERM HUP INT QUIT; do
   while [ $i -lt 100 ] && kill -0 "$(cat "$work/sleeper")" 2>/dev/null; do sleep 0.05; i=$((i + 1)); done
   kill -0 "$(cat "$work/sleeper")" 2>/dev/null && { fail "$how: the program in the shell was left running"; kill -KILL "$(cat "$work/sleeper")"; }
   tm kill-server >/dev/null 2>&1
+done
+cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed"
+
+elif [ "$part" = editor ]; then
+# In each editor, each way of being stopped: the rescue file holds the bank with patch 1 edited.
+for editor in e g; do
+  for how in hangup TERM INT QUIT; do
+    rm -f "$work/run/RESCUE_A.ESQ"
+    start "$vdesq" /L:HITS
+    wait_for "Hit any key to continue\| MIDI Channel:" || fail "$editor $how: vdesq started"
+    if grep -q "Unsaved banks were rescued" "$work/screen"; then keys Enter; fi
+    wait_for " MIDI Channel:" || fail "$editor $how: the idle state"
+    keys p $editor
+    wait_for "Use the \[TAB\] and \[ARROW KEYS\]" || fail "$editor $how: the patch to edit"
+    keys Enter
+    if [ $editor = e ]; then wait_for "OSC 1" || fail "$editor $how: the patch editor"; else sleep 1; fi
+    # A value outside the editor's ranges is reported first.
+    if grep -q "Error in parameter" "$work/screen"; then keys Enter; fi
+    keys + + +
+    sleep 0.5
+    if [ $how = hangup ]; then tm kill-server; else kill -$how "$(cat "$work/pid")"; fi
+    wait_gone || { fail "$editor $how: vdesq did not end"; kill -KILL "$(cat "$work/pid")"; }
+    [ "$(wc -c < "$work/run/RESCUE_A.ESQ" 2>/dev/null)" = 4161 ] || { fail "$editor $how: no rescue file"; continue; }
+    # The bank as loaded but for patch 1 (bytes 82 to 183), which holds the edit.
+    cmp -s "$work/original" "$work/run/RESCUE_A.ESQ" && fail "$editor $how: the rescue file holds the bank without the edit"
+    differ=$(cmp -l "$work/original" "$work/run/RESCUE_A.ESQ" | awk '$1 < 82 || $1 > 183' | wc -l)
+    [ "$differ" = 0 ] || fail "$editor $how: bytes outside patch 1 changed"
+    tm kill-server >/dev/null 2>&1
+  done
 done
 cmp -s "$work/original" "$work/run/HITS.ESQ" || fail "the loaded file changed"
 
