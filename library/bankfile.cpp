@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
@@ -60,19 +61,25 @@ void TakeIntoBank(BankLetter letter, const toolbox::Str70& readFrom, const toolb
 // (the Linux one, not its short alias) with the extension .ESQ, so a Save writes a bank file
 // there and never over the dump or into the folder it was downloaded to. The file is made in
 // the dump's own case. A long name that does not fit takes the dump's short name instead.
+// A "*" or "?" of the dump's name (a Linux name after a patch: PROG003_CLAV*2.syx) becomes
+// "_", since a new file is never made under a name that reads as a pattern: the name offered
+// is one the save can make.
 toolbox::Str70 BankNameOfDump(const toolbox::Str70& dumpName) {
   auto baseOf = [](std::string_view name) {
     std::size_t start = name.find_last_of("\\/:");
     name.remove_prefix(start == std::string_view::npos ? 0 : start + 1);
     std::size_t dot = name.rfind('.');
-    return name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot);
+    std::string base(name.substr(0, dot == std::string_view::npos || dot == 0 ? name.size() : dot));
+    std::replace_if(base.begin(), base.end(), [](char c) { return c == '*' || c == '?'; }, '_');
+    return base;
   };
   char host[4096];
   std::string own = dos::HostPathOf(dumpName.str().c_str(), host, sizeof host) ? std::string(host) : dumpName.str();
   own = own.substr(own.find_last_of('/') == std::string::npos ? 0 : own.find_last_of('/') + 1);
+  std::replace_if(own.begin(), own.end(), [](char c) { return c == '*' || c == '?'; }, '_');
   toolbox::Str70 directory = config::settings.bankPath.empty() ? config::CurrentDirectoryName() : config::settings.bankPath;
   toolbox::AddBackslash(directory);
-  for (std::string_view base : {baseOf(own), baseOf(dumpName.view())}) {
+  for (const std::string& base : {baseOf(own), baseOf(dumpName.view())}) {
     if (base.empty() || directory.size() + base.size() + 4 > toolbox::Str70::capacity()) continue;
     toolbox::Str70 bankName = directory;
     bankName += base;
@@ -81,7 +88,7 @@ toolbox::Str70 BankNameOfDump(const toolbox::Str70& dumpName) {
     dos::NoteTypedName(own);  // made as the dump spells its name: panels_Esqhits2.esq
     return bankName;
   }
-  toolbox::Str70 bankName = baseOf(dumpName.view());
+  toolbox::Str70 bankName = std::string_view(baseOf(dumpName.view()));
   if (bankName.size() + 4 > toolbox::Str70::capacity()) bankName.resize(toolbox::Str70::capacity() - 4);
   bankName += ".ESQ";
   return bankName;

@@ -107,6 +107,9 @@ inline constexpr int kNotRegularFile = -1;
 // DosState::lastHostError for a symbolic link that leads to nothing, which a save refuses (it
 // would make a file wherever the link points).
 inline constexpr int kLinkToNothing = -2;
+// DosState::lastHostError for a name with "*" or "?" that no file has: a pattern, which names
+// no file to open and none to make.
+inline constexpr int kPatternName = -3;
 inline constexpr std::size_t kMaxFiles = 100;
 inline constexpr std::size_t kMaxSearches = 64;
 

@@ -549,6 +549,7 @@ Resolved Resolve(const char* name) {
     // hold "*": PROG003_CLAV*2.syx): that file is found as any other.
     std::string host = MatchComponent(dir, t);
     if (host.empty() && HasWildcards(t)) {
+      state.lastHostError = kPatternName;
       r.error = kPathNotFound;
       return r;
     }

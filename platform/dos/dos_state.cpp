@@ -100,6 +100,7 @@ std::string ErrorText(Error error) {
   int host = state.lastHostError;
   if (host == kNotRegularFile && error == kAccessDenied) return "Not a regular file";
   if (host == kLinkToNothing && error == kAccessDenied) return "The symbolic link leads nowhere";
+  if (host == kPatternName && error == kPathNotFound) return "A new file's name cannot hold * or ?";
   if (host > 0) {
     Error mapped = ErrorFromErrno(host, true);
     bool full = host == ENOSPC || host == EDQUOT || host == EIO;

@@ -194,5 +194,60 @@ TEST_F(NewFileNames, ANameWithPatternCharactersIsOpenedAsTyped) {
   }
 }
 
+// A bank from such a dump is offered a name the save can make: its "*" and "?" become "_", and
+// Bank Save, ENTER makes that bank file beside the others (before, "Error writing
+// C:\\PROG003_CLAV*2.ESQ... No such file or directory."). A bank file of its own with such a
+// name is saved back into it, after the overwrite question.
+TEST_F(NewFileNames, ABankFromANameWithPatternCharactersIsSavedUnderANameThatCanBeMade) {
+  Bytes clav(4080, 0x00);
+  std::fill(clav.begin(), clav.begin() + 6, 'C');
+  const Bytes dump = formats::BuildFrame(0, formats::kAllProgramsDump, clav);
+  const struct {
+    const char* dump;
+    const char* made;
+  } rows[] = {
+      {"dl/PROG003_CLAV*2.syx", "PROG003_CLAV_2.esq"},
+      {"dl/what?.SYX", "what_.ESQ"},
+      {"dl/*.syx", "_.esq"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.dump);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove_all(entry.path());
+    tmp.Write(row.dump, dump);
+    dos::ResetForTests();
+    library::ResetBanks();
+    errors.clear();
+    commands::LoadStartupBank((std::string("C:\\") + row.dump).c_str());
+    ASSERT_NE(library::BankAt('A'), nullptr);
+    Type("\r");
+    commands::BankSave();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(Files(), (std::set<std::string>{row.dump, row.made}));
+    EXPECT_EQ(library::BankAt('A')->saved, 1);
+    EXPECT_EQ(testsupport::ReadBytes(tmp.path() / "dl" / std::filesystem::path(row.dump).filename()), dump);
+  }
+
+  // Its own bank file named so: ENTER, Yes to the overwrite question, and it is saved there.
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) std::filesystem::remove_all(entry.path());
+  dos::ResetForTests();
+  library::ResetBanks();
+  errors.clear();
+  tmp.Write("dl/song.syx", dump);
+  commands::LoadStartupBank("C:\\dl\\song.syx");
+  Type("OWN*1.esq\r");
+  commands::BankSave();
+  EXPECT_EQ(Files(), (std::set<std::string>{"dl/song.syx"})) << "a typed pattern makes no file";
+  EXPECT_EQ(errors, std::vector<std::string>{"Error writing C:\\OWN*1.ESQ... A new file's name cannot hold * or ?."});
+  errors.clear();
+  tmp.Write("OWN*1.esq", Bytes(4161, 0x00));
+  Type("OWN*1.esq\rY");
+  commands::BankSave();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  Bytes saved = testsupport::ReadBytes(tmp.path() / "OWN*1.esq");
+  ASSERT_EQ(saved.size(), 4161u);
+  EXPECT_EQ(saved[0], 0xFF);
+  EXPECT_EQ(std::string(saved.begin() + 81, saved.begin() + 87), "CCCCCC");
+}
+
 }  // namespace
 }  // namespace banktest
