@@ -25,7 +25,7 @@ uint64_t NowNs() {
   return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
-const char* const kNoServer = "No JACK server is running (start JACK, or PipeWire with its JACK support).";
+const char* const kNoServer = "No JACK server is running (start JACK or PipeWire).";
 
 // The names of the server's MIDI ports, each with its flags; `skip` is a client whose own are
 // left out. The client is open.

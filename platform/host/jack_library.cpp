@@ -31,8 +31,8 @@ bool Find(void* library, const char* name, F& into, std::string& missing) {
 bool Load(const std::string& file, JackApi& api, std::string& error) {
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
-    error = "JACK is not installed: " + file +
-            " cannot be loaded (install JACK, or PipeWire's JACK library, and start its server).";
+    // Short enough for the second row of the start-up report.
+    error = "No JACK library: " + file + " cannot be loaded.";
     return false;
   }
   std::string missing;

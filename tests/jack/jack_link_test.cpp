@@ -294,9 +294,7 @@ TEST(JackAbsent, NoLibraryOrNoServerIsOneClearLine) {
   setenv("VDESQ_JACK_LIBRARY", "/nonexistent/libjack.so.0", 1);
   setenv("VDESQ_MIDI", "jack", 1);
   EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
-  EXPECT_EQ(mpu401::Problem(),
-            "JACK is not installed: /nonexistent/libjack.so.0 cannot be loaded (install JACK, or PipeWire's JACK "
-            "library, and start its server).");
+  EXPECT_EQ(mpu401::Problem(), "No JACK library: /nonexistent/libjack.so.0 cannot be loaded.");
   unsetenv("VDESQ_JACK_LIBRARY");
   std::string error;
   if (!midi_transport::LoadJack(error)) {
@@ -305,7 +303,7 @@ TEST(JackAbsent, NoLibraryOrNoServerIsOneClearLine) {
   }
   setenv("JACK_DEFAULT_SERVER", ("vdtest-none-" + std::to_string(getpid())).c_str(), 1);
   EXPECT_FALSE(midi_transport::PlugFromEnvironment(0x330, 2));
-  EXPECT_EQ(mpu401::Problem(), "No JACK server is running (start JACK, or PipeWire with its JACK support).");
+  EXPECT_EQ(mpu401::Problem(), "No JACK server is running (start JACK or PipeWire).");
   unsetenv("JACK_DEFAULT_SERVER");
   unsetenv("VDESQ_MIDI");
   EXPECT_FALSE(mpu401::Plugged());

@@ -108,6 +108,22 @@ TEST_F(MidiStartup, ACableThatCannotBeHadIsReportedAndMidiIsOff) {
   }
 }
 
+// A JACK cable without libjack on the machine: one screen says so, and vdesq runs on without MIDI.
+TEST_F(MidiStartup, AJackCableWithoutItsLibraryIsReportedAndMidiIsOff) {
+  setenv("VDESQ_MIDI", "jack", 1);
+  setenv("VDESQ_JACK_LIBRARY", "/nonexistent/libjack.so.0", 1);
+  config::settings.midiInterface = 1;
+  AnswerErrors();
+  shell::ConnectHooks();
+  shell::StartServices();
+  machine::AdvanceClock(100000);
+  unsetenv("VDESQ_JACK_LIBRARY");
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "Error initializing MIDI interface. No JACK library: .../libjack.so.0 cannot be loaded."});
+  EXPECT_EQ(config::settings.midiInterface, 0);
+  EXPECT_FALSE(midi::mpuDriver.installed);
+}
+
 TEST_F(MidiStartup, NoInterfaceConfiguredPlugsNothingAndSaysNothing) {
   config::settings.midiInterface = 0;
   shell::ConnectHooks();
