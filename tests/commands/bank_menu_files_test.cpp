@@ -1,6 +1,7 @@
 // Sorting, copying, destroying, editing and loading banks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_internal.h"
 #include "tests/library/bank_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/testsupport.h"
 #include "toolbox/textutil.h"
 #include "ui/menubar.h"
@@ -272,6 +274,14 @@ TEST_F(BankCommandsTest, PatchSaveWritesOneProgramDumpThatLoadsBack) {
   library::Bank* b = Make('B');
   ASSERT_TRUE(library::LoadBankFile('B', "C:\\BASIC.SYX"));
   EXPECT_EQ(b->patches[0], a->patches[4]);
+  // vdxlat makes a bank file of it whose patch 1 is the program, byte for byte.
+  testsupport::ProgramRun run = testsupport::RunProgram(VDXLAT_PATH, {names[0], "basic.esq"}, tmp.path());
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
+  std::vector<uint8_t> bankFile = testsupport::ReadBytes(tmp.path() / "basic.esq");
+  ASSERT_EQ(bankFile.size(), formats::kBankFileSize);
+  EXPECT_TRUE(std::equal(a->patches[4].bytes, a->patches[4].bytes + formats::patchSize,
+                         bankFile.begin() + formats::kBankDataOffset));
+  std::filesystem::remove(tmp.path() / "basic.esq");
 
   // On another channel only the channel byte differs; the file there is written over when the
   // user says so.
