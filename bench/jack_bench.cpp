@@ -162,6 +162,8 @@ int main(int argc, char** argv) {
   std::printf("%-38s %8.3f s for %zu bytes, wire %.3f s: %.1f %% of the wire time\n", "bank receive (paced esqsim)",
               wall, got, kWireSeconds, 100 * wall / kWireSeconds);
   CallbackRow("period callback during the receive", t0, t1, periodUs);
+  std::printf("%-38s %8llu bytes (goal 0)\n", "input lost to a full ring",
+              static_cast<unsigned long long>(t1.overrunBytes));
 
   midi::MpuRemove();
   mpu401::Unplug();

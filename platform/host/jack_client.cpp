@@ -18,6 +18,7 @@ constexpr int kAlreadyConnected = EEXIST;  // what jack_connect answers for a co
 std::atomic<uint64_t> processCalls{0};
 std::atomic<uint64_t> processNs{0};
 std::atomic<uint64_t> processMostNs{0};
+std::atomic<uint64_t> overrunBytes{0};
 
 uint64_t NowNs() {
   timespec t{};
@@ -239,8 +240,6 @@ void JackClient::Close() {
   in_ = out_ = nullptr;
 }
 
-uint32_t JackClient::PeriodFrames() const { return client_ ? api_->get_buffer_size(client_) : 0; }
-uint32_t JackClient::SampleRate() const { return client_ ? api_->get_sample_rate(client_) : 0; }
 
 void JackClient::Signal() {
   uint64_t one = 1;
@@ -298,7 +297,9 @@ int JackClient::Process(uint32_t frames, void* self) {
   return 0;
 }
 
-JackCallStats JackProcessStats() { return {processCalls.load(), processNs.load(), processMostNs.load()}; }
+JackCallStats JackProcessStats() {
+  return {processCalls.load(), processNs.load(), processMostNs.load(), overrunBytes.load()};
+}
 
 void JackClient::TakeIn(uint32_t frames, bool& signal) {
   void* buffer = api_->port_get_buffer(in_, frames);
@@ -309,7 +310,7 @@ void JackClient::TakeIn(uint32_t frames, bool& signal) {
     if (inRing_.Write(event.buffer, event.size))
       signal = true;
     else
-      overrun_ += event.size;
+      overrunBytes.fetch_add(event.size, std::memory_order_relaxed);
   }
 }
 

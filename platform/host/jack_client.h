@@ -60,6 +60,9 @@ struct JackCallStats {
   uint64_t calls = 0;
   uint64_t totalNs = 0;
   uint64_t mostNs = 0;
+  // Bytes of events that came while the ring to the reader was full: lost, as the period
+  // cannot wait.
+  uint64_t overrunBytes = 0;
 };
 JackCallStats JackProcessStats();
 
@@ -96,12 +99,6 @@ class JackClient {
   // signalled when the period took some), or -1 when the server went away.
   long Write(const uint8_t* bytes, std::size_t size);
   bool Gone() const { return gone_.load(); }
-  // Bytes of events that came while the ring to the reader was full (lost: the period cannot
-  // wait).
-  uint64_t Overrun() const { return overrun_.load(); }
-  // The server's period in frames and its sample rate (0 when not open).
-  uint32_t PeriodFrames() const;
-  uint32_t SampleRate() const;
 
  private:
   static int Process(uint32_t frames, void* self);
@@ -123,7 +120,6 @@ class JackClient {
   std::size_t recordLeft_ = 0;  // of a record too long for a period, what is still to go
   std::atomic<bool> outWaiting_{false};
   std::atomic<bool> gone_{false};
-  std::atomic<uint64_t> overrun_{0};
 };
 
 }  // namespace midi_transport

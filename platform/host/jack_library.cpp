@@ -59,8 +59,6 @@ bool Load(const std::string& file, JackApi& api, std::string& error) {
   Find(library, "jack_port_get_connections", api.port_get_connections, missing);
   Find(library, "jack_set_error_function", api.set_error_function, missing);
   Find(library, "jack_set_info_function", api.set_info_function, missing);
-  Find(library, "jack_get_buffer_size", api.get_buffer_size, missing);
-  Find(library, "jack_get_sample_rate", api.get_sample_rate, missing);
   if (!missing.empty()) {
     error = "The JACK library " + file + " lacks " + missing + ".";
     return false;

@@ -49,8 +49,6 @@ struct JackApi {
   const char** (*port_get_connections)(const JackPortHandle*);
   void (*set_error_function)(void (*)(const char*));
   void (*set_info_function)(void (*)(const char*));
-  uint32_t (*get_buffer_size)(JackClientHandle*);
-  uint32_t (*get_sample_rate)(JackClientHandle*);
 };
 
 // The library's calls, loaded at the first call (libjack stays loaded; another one is loaded
