@@ -40,11 +40,12 @@ bool ReadStart(std::string_view dosName, std::vector<uint8_t>& bytes) {
   toolbox::Str70 name(dosName);
   uint16_t handle = 0;
   if (toolbox::OpenFile(name, handle, dos::kReadAccess, 0)) return false;
-  static uint8_t chunk[4096];
+  static uint8_t chunk[32768];
   std::size_t limit = formats::BankReadSize();
   bool ok = true;
-  for (uint16_t got = 1; got > 0 && bytes.size() < limit;) {
-    uint16_t want = static_cast<uint16_t>(std::min(sizeof chunk, limit - bytes.size()));
+  // A read that brings less than it asked for has met the end of the file.
+  for (uint16_t want = 1, got = 1; got == want && bytes.size() < limit;) {
+    want = static_cast<uint16_t>(std::min(sizeof chunk, limit - bytes.size()));
     if (toolbox::ReadFile(handle, want, chunk, got)) {
       ok = false;
       break;
