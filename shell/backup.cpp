@@ -457,7 +457,8 @@ int RestoreSequences(const std::string& shown, const formats::SequenceFileParts&
   commands::SequenceAnswer answer = commands::SendSequenceParts(parts, nullptr);
   bool timedOut = midi::MidiTimedOut();
   std::string failure = TakeReport();
-  progress.End(timedOut ? "failed" : "done");
+  bool sent = answer == commands::SequenceAnswer::kAccept || answer == commands::SequenceAnswer::kSilence;
+  progress.End(timedOut ? "failed" : sent ? "sent" : "refused");
   if (timedOut) {
     Err("vdesq: the sequences did not go out whole: " + (failure.empty() ? std::string(midi::kMidiTimeoutText) : failure) + "\n");
     return kBackupFailed;
