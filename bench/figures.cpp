@@ -1042,49 +1042,54 @@ int FileCount() {
   return n && std::atoi(n) > 0 ? std::atoi(n) : 100000;
 }
 
-// Bank Load's chooser opened and left again and again in a directory of 100,000 bank files.
+// Bank Load's chooser opened and left again and again in a directory of 100,000 bank files:
+// names that fit 8.3 (B0.ESQ to B99999.ESQ), as a DOS program's files are, then long names
+// (bank 0.esq ...) that the chooser lists under aliases.
 void ChooserMemoryRows() {
   const int kFiles = FileCount(), kOpens = 64;
   std::printf("\n== The file chooser (Bank Load, ENTER, ESC) in a directory of %d bank files ==\n", kFiles);
   std::printf("%-44s %-22s %-30s %s\n", "figure", "now", "reference in the same run", "goal");
-  std::string dir = workDir + "/chooser";
-  mkdir(dir.c_str(), 0700);
-  // Names that fit 8.3 (B0.ESQ to B99999.ESQ), as a DOS program's files are.
-  for (int i = 0; i < kFiles; ++i) std::ofstream(dir + "/B" + std::to_string(i) + ".ESQ") << "x";
-  long vim = -1;
-  {
-    Program v;
-    std::ofstream(dir + "/notes.txt") << "a file to look at\n";
-    if (v.Start({"/usr/bin/vim", "-u", "NONE", "notes.txt"}, {}, dir)) {
-      v.Settle(1500);
-      vim = ResidentKb(v.pid());
+  for (bool longNames : {false, true}) {
+    std::string dir = workDir + "/chooser";
+    mkdir(dir.c_str(), 0700);
+    for (int i = 0; i < kFiles; ++i)
+      std::ofstream(dir + (longNames ? "/bank " : "/B") + std::to_string(i) + (longNames ? ".esq" : ".ESQ")) << "x";
+    long vim = -1;
+    {
+      Program v;
+      std::ofstream(dir + "/notes.txt") << "a file to look at\n";
+      if (v.Start({"/usr/bin/vim", "-u", "NONE", "notes.txt"}, {}, dir)) {
+        v.Settle(1500);
+        vim = ResidentKb(v.pid());
+      }
     }
+    Program p;
+    if (!StartWithBank(p, dir)) return;
+    long atRest = ResidentKb(p.pid());
+    long first = -1, last = -1;
+    int shown = 0;
+    for (int open = 1; open <= kOpens; ++open) {
+      p.Keys("b", 100);
+      p.Keys("l", 100);
+      size_t mark = p.Mark();
+      p.Type("\r");
+      if (p.WaitFor(longNames ? "BANK~" : " B0 ", mark, 10000)) ++shown;
+      p.Settle(100);
+      if (getenv("VD_DEBUG") && open == 1) std::fprintf(stderr, "%s\n", p.Output().substr(mark).c_str());
+      p.Keys("\x1b", 100);
+      p.Keys("\x1b", 100);
+      if (open == 1) first = ResidentKb(p.pid());
+      if (open == kOpens) last = ResidentKb(p.pid());
+    }
+    Row(longNames ? "resident after the first open, long names" : "resident after the first open, 8.3 names",
+        Fmt("%.1f MB (x %.2f)", first / 1024.0, static_cast<double>(first) / vim),
+        Fmt("vim %.1f MB; vdesq before it %.1f MB", vim / 1024.0, atRest / 1024.0), "<= 2 x vim");
+    Row("  after 64 opens (Bank Load, ENTER, ESC)", Fmt("%.1f MB (%+.2f MB)", last / 1024.0, (last - first) / 1024.0),
+        Fmt("%.1f MB after the first", first / 1024.0), "within 1 MB of the first");
+    if (shown != kOpens) std::printf("(the chooser was seen %d times of %d)\n", shown, kOpens);
+    std::string rm = "rm -rf '" + dir + "'";
+    if (std::system(rm.c_str()) != 0) std::printf("(%s failed)\n", rm.c_str());
   }
-  Program p;
-  if (!StartWithBank(p, dir)) return;
-  long atRest = ResidentKb(p.pid());
-  long first = -1, last = -1;
-  int shown = 0;
-  for (int open = 1; open <= kOpens; ++open) {
-    p.Keys("b", 100);
-    p.Keys("l", 100);
-    size_t mark = p.Mark();
-    p.Type("\r");
-    if (p.WaitFor(" B0 ", mark, 10000)) ++shown;
-    p.Settle(100);
-    if (getenv("VD_DEBUG") && open == 1) std::fprintf(stderr, "%s\n", p.Output().substr(mark).c_str());
-    p.Keys("\x1b", 100);
-    p.Keys("\x1b", 100);
-    if (open == 1) first = ResidentKb(p.pid());
-    if (open == kOpens) last = ResidentKb(p.pid());
-  }
-  Row("resident after the first open", Fmt("%.1f MB (x %.2f)", first / 1024.0, static_cast<double>(first) / vim),
-      Fmt("vim %.1f MB; vdesq before it %.1f MB", vim / 1024.0, atRest / 1024.0), "<= 2 x vim");
-  Row("  after 64 opens (Bank Load, ENTER, ESC)", Fmt("%.1f MB (+%.2f MB)", last / 1024.0, (last - first) / 1024.0),
-      Fmt("%.1f MB after the first", first / 1024.0), "within 1 MB of the first");
-  if (shown != kOpens) std::printf("(the chooser was seen %d times of %d)\n", shown, kOpens);
-  std::string rm = "rm -rf '" + dir + "'";
-  if (std::system(rm.c_str()) != 0) std::printf("(%s failed)\n", rm.c_str());
 }
 
 // vdesq --find, --duplicates and --duplicates --same-name over 100,000 bank files of every

@@ -71,8 +71,11 @@ Error GetCurrentDirectory(uint8_t drive, char* out) {
   for (const auto& p : parts) {
     std::string name = Upper(p);
     NameListing list = ListNames(walk);
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list.Host(i) == p) name = list.Dos(i);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list.Host(i) != p) continue;
+      name = list.Dos(i);
+      if (list.IsAlias(i)) KeepAlias(walk, p, name);
+    }
     if (!result.empty()) result += '\\';
     result += name;
     walk += (walk == "/" ? "" : "/") + p;

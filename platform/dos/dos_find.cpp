@@ -102,6 +102,7 @@ bool Fill(TransferArea& area, const Search& s, uint32_t k) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   if (directory != S_ISDIR(st.st_mode) || (!directory && !S_ISREG(st.st_mode))) return false;
+  if (!host.empty() && s.names.IsAlias(k)) KeepAlias(s.dir, host, name);  // handed out: it stays
   area.attribute = NameAttributes(host, directory);
   if (!directory && access(path.c_str(), W_OK) != 0) area.attribute |= kReadOnly;
   uint16_t time = 0, date = 0;

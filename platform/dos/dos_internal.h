@@ -39,12 +39,19 @@ class NameListing {
   // The DOS name it is listed under: its own name upper-cased when that fits 8.3 and no name
   // before it in byte order takes it, else its alias.
   std::string Dos(std::size_t i) const;
+  // Whether that name is an alias.
+  bool IsAlias(std::size_t i) const { return FindAlias(i) != nullptr; }
 
  private:
   friend NameListing ListNames(const std::string& hostDir);
   std::string records_;          // each entry: its type byte, its host name, a NUL
   std::vector<uint32_t> at_;     // where each entry's record starts, in byte order of the names
-  std::vector<std::pair<uint32_t, std::string>> aliases_;  // entry and alias, by entry
+  struct Alias {
+    uint32_t entry;
+    char name[12];  // up to 8 + "." + 3 characters, NUL-padded
+  };
+  const Alias* FindAlias(std::size_t i) const;
+  std::vector<Alias> aliases_;  // by entry
 };
 
 // One directory search, kept from FindFirst to the last FindNext, or until the next FindFirst
@@ -91,7 +98,8 @@ struct DosState {
   TransferArea* area = nullptr;
   std::map<uint32_t, Search> searches;
   uint32_t nextSearch = 1;
-  // Aliases once given out, by host path, so that a name keeps its alias while the program runs.
+  // Aliases once given out (KeepAlias), by host path, so that a name keeps its alias while the
+  // program runs.
   std::map<std::string, std::string> aliases;
   std::vector<KeptDirectory> kept;  // the few directories looked at last
   unsigned long long directoryReads = 0;  // reads of a whole directory for names, for tests
@@ -144,6 +152,10 @@ void SetHostVariable(const char* name, const char* value);
 std::string ShortForm(std::string_view host);
 // Reads a host directory's listing (NameListing).
 NameListing ListNames(const std::string& hostDir);
+// Notes that the program was given `alias` for the host name `host` of `hostDir`, so that the
+// name keeps it while the program runs (DosState::aliases). Aliases only computed are not
+// kept: a listing of a hundred thousand long names keeps none it did not hand out.
+void KeepAlias(const std::string& hostDir, std::string_view host, const std::string& alias);
 // What lookups learnt of directories (KeptDirectory) is kept while a directory shows the same
 // identity and change times, for at most a second, and forgotten at every change the programs
 // make (which may fall within the clock tick of the last one), so that the lookups of one command

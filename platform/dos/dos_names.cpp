@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
+#include <unordered_set>
 
 #include "platform/dos/dos_internal.h"
 
@@ -157,11 +157,19 @@ uint8_t AttributesOf(const std::string& path, std::string_view hostName, bool di
   return a;
 }
 
+const NameListing::Alias* NameListing::FindAlias(std::size_t i) const {
+  auto it = std::lower_bound(aliases_.begin(), aliases_.end(), i, [](const Alias& a, std::size_t e) { return a.entry < e; });
+  return it != aliases_.end() && it->entry == i ? &*it : nullptr;
+}
+
 std::string NameListing::Dos(std::size_t i) const {
-  auto it = std::lower_bound(aliases_.begin(), aliases_.end(), i,
-                             [](const std::pair<uint32_t, std::string>& a, std::size_t e) { return a.first < e; });
-  if (it != aliases_.end() && it->first == i) return it->second;
+  if (const Alias* alias = FindAlias(i)) return std::string(alias->name, strnlen(alias->name, sizeof alias->name));
   return Upper(Host(i));
+}
+
+void KeepAlias(const std::string& hostDir, std::string_view host, const std::string& alias) {
+  std::string& kept = state.aliases[Join(hostDir, host)];
+  if (kept != alias) kept = alias;
 }
 
 NameListing ListNames(const std::string& hostDir) {
@@ -202,34 +210,31 @@ NameListing ListNames(const std::string& hostDir) {
   for (std::size_t k = 0; k < fitting.size(); ++k)
     if (k == 0 || upperLess(list.Host(fitting[k - 1]), list.Host(fitting[k]))) ownName[fitting[k]] = true;
   // Whether a DOS name is taken by a name that fits 8.3, or by an alias given out here.
-  std::set<std::string> aliases;
-  auto taken = [&](const std::string& dosName) {
+  std::unordered_set<std::string_view> aliases;
+  auto taken = [&](std::string_view dosName) {
     if (aliases.count(dosName)) return true;
     auto it = std::lower_bound(fitting.begin(), fitting.end(), dosName,
-                               [&](uint32_t e, const std::string& name) { return upperLess(list.Host(e), name); });
+                               [&](uint32_t e, std::string_view name) { return upperLess(list.Host(e), name); });
     return it != fitting.end() && !upperLess(dosName, list.Host(*it));
   };
 
   // Then the aliases already given out, then new aliases made from the names themselves, for
   // the entries that do not take their own names.
   for (uint32_t i = 0; i < n; ++i)
-    if (!ownName[i]) list.aliases_.emplace_back(i, std::string());
-  for (auto& [i, alias] : list.aliases_) {
-    auto it = state.aliases.find(Join(hostDir, list.Host(i)));
-    if (it != state.aliases.end() && !taken(it->second)) {
-      alias = it->second;
-      aliases.insert(it->second);
-    }
+    if (!ownName[i]) list.aliases_.push_back({i, {}});
+  auto assign = [&](NameListing::Alias& alias, std::string_view name) {
+    std::memcpy(alias.name, name.data(), std::min(name.size(), sizeof alias.name));
+    aliases.insert(std::string_view(alias.name, strnlen(alias.name, sizeof alias.name)));
+  };
+  for (NameListing::Alias& alias : list.aliases_) {
+    auto it = state.aliases.find(Join(hostDir, list.Host(alias.entry)));
+    if (it != state.aliases.end() && !taken(it->second)) assign(alias, it->second);
   }
-  for (auto& [i, alias] : list.aliases_) {
-    for (unsigned salt = 0; alias.empty(); ++salt) {
-      std::string a = MakeAlias(list.Host(i), salt);
-      if (!taken(a)) {
-        alias = a;
-        aliases.insert(a);
-      }
+  for (NameListing::Alias& alias : list.aliases_) {
+    for (unsigned salt = 0; alias.name[0] == '\0'; ++salt) {
+      std::string a = MakeAlias(list.Host(alias.entry), salt);
+      if (!taken(a)) assign(alias, a);
     }
-    state.aliases[Join(hostDir, list.Host(i))] = alias;
   }
   return list;
 }
@@ -379,7 +384,10 @@ std::string MatchComponent(const std::string& hostDir, std::string_view typed) {
   }
   NameListing list = ListNames(hostDir);
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list.Dos(i) == want) return std::string(list.Host(i));
+    if (list.Dos(i) == want) {
+      if (list.IsAlias(i)) KeepAlias(hostDir, list.Host(i), want);
+      return std::string(list.Host(i));
+    }
   for (std::size_t i = 0; i < list.size(); ++i)
     if (Upper(list.Host(i)) == want) return std::string(list.Host(i));
   return "";
@@ -608,8 +616,11 @@ bool ShortDosName(const char* name, char* out, unsigned outSize) {
   if (r.error || r.isRoot) return false;
   auto listed = [](const std::string& dir, const std::string& host) {
     NameListing list = ListNames(dir);
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list.Host(i) == host) return list.Dos(i);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list.Host(i) != host) continue;
+      if (list.IsAlias(i)) KeepAlias(dir, host, list.Dos(i));
+      return list.Dos(i);
+    }
     return host;
   };
   std::string result(1, static_cast<char>('A' + r.drive));

@@ -102,6 +102,26 @@ TEST_F(DosTest, TensOfThousandsOfLongNamesWithOneBeginningEachGetAnAlias) {
   EXPECT_EQ(ReadThroughDos(last.c_str()), "last") << last;
 }
 
+// Only the aliases the program was given are remembered: a search that hands out three of
+// five hundred long names keeps three, and those three stay while names are added.
+TEST_F(DosTest, OnlyAliasesHandedOutAreKept) {
+  for (int i = 0; i < 500; ++i) tmp.Write("long name " + std::to_string(i) + ".esq", std::to_string(i));
+  dos::TransferArea area{};
+  dos::SetTransferArea(&area);
+  std::vector<std::string> given;
+  ASSERT_EQ(dos::FindFirst("*.ESQ", 0), dos::kOk);
+  given.push_back(area.name);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(dos::FindNext(), dos::kOk);
+    given.push_back(area.name);
+  }
+  EXPECT_EQ(dos::internal::state.aliases.size(), 3u);
+  for (int i = 500; i < 520; ++i) tmp.Write("long name " + std::to_string(i) + ".esq", std::to_string(i));
+  std::set<std::string> now = Names("*.ESQ");
+  for (const std::string& alias : given) EXPECT_TRUE(now.count(alias)) << alias;
+  EXPECT_EQ(now.size(), 520u);
+}
+
 TEST_F(DosTest, AliasesStayWhileTheProgramRunsWhenNamesAreAdded) {
   tmp.Write("sounds m.esq", "m");
   EXPECT_EQ(Names("*.ESQ"), std::set<std::string>{"SOUN~ZXQ.ESQ"});
