@@ -139,7 +139,8 @@ Error GetFileNote(const char* name, const char* key, std::string& text);
 Error GetFileDateTime(uint16_t handle, uint16_t& time, uint16_t& date);
 
 // Directory search (functions 1Ah, 4Eh, 4Fh). A search lives in its transfer area: the next
-// FindFirst into the same area ends the one before it there, read to its end or not.
+// FindFirst into the same area ends the one before it there, read to its end or not, whether
+// or not the new one finds anything.
 void SetTransferArea(TransferArea* area);
 TransferArea* GetTransferArea();
 Error FindFirst(const char* mask, uint8_t attributes);

@@ -137,6 +137,8 @@ Error FindFirst(const char* mask, uint8_t attributes) {
   if (dirName.empty() || dirName.back() == ':') dirName += '.';
 
   TransferArea& area = *GetTransferArea();
+  // The search this area carried before is over: a new one begins in its place.
+  std::erase_if(state.searches, [&](const auto& kept) { return kept.second.area == &area; });
   Resolved r = Resolve(dirName.c_str());
   if (r.error) return r.error;
   std::string dir = r.Path();
@@ -171,9 +173,6 @@ Error FindFirst(const char* mask, uint8_t attributes) {
   uint32_t first = 0;
   if (!Hand(s, area, first)) return kNoMoreFiles;
 
-  // The search this area carried before is over: its place in the area is written over (a
-  // search that finds nothing leaves the area, and the search in it, as they were).
-  std::erase_if(state.searches, [&](const auto& kept) { return kept.second.area == &area; });
   uint32_t id = state.nextSearch++;
   std::memset(area.reserved, 0, sizeof area.reserved);
   area.reserved[0] = static_cast<uint8_t>(r.drive + 1);

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
-#include <unordered_set>
 
 #include "platform/dos/dos_internal.h"
 
@@ -209,10 +209,22 @@ NameListing ListNames(const std::string& hostDir) {
   std::vector<bool> ownName(n, false);
   for (std::size_t k = 0; k < fitting.size(); ++k)
     if (k == 0 || upperLess(list.Host(fitting[k - 1]), list.Host(fitting[k]))) ownName[fitting[k]] = true;
-  // Whether a DOS name is taken by a name that fits 8.3, or by an alias given out here.
-  std::unordered_set<std::string_view> aliases;
+  // Whether a DOS name is taken by a name that fits 8.3, or by an alias given out here (known
+  // by a 64-bit hash of it, eight bytes an alias: two aliases that share one, once in 10^9
+  // listings of a hundred thousand, only make the second salted).
+  std::size_t others = 0;
+  for (uint32_t i = 0; i < n; ++i) others += ownName[i] ? 0 : 1;
+  std::vector<uint64_t> aliasHashes(std::bit_ceil(2 * others + 16), 0);
+  auto slotOf = [&](std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    h |= 1;
+    std::size_t slot = h & (aliasHashes.size() - 1);
+    while (aliasHashes[slot] != 0 && aliasHashes[slot] != h) slot = (slot + 1) & (aliasHashes.size() - 1);
+    return std::pair{slot, h};
+  };
   auto taken = [&](std::string_view dosName) {
-    if (aliases.count(dosName)) return true;
+    if (aliasHashes[slotOf(dosName).first] != 0) return true;
     auto it = std::lower_bound(fitting.begin(), fitting.end(), dosName,
                                [&](uint32_t e, std::string_view name) { return upperLess(list.Host(e), name); });
     return it != fitting.end() && !upperLess(dosName, list.Host(*it));
@@ -220,11 +232,13 @@ NameListing ListNames(const std::string& hostDir) {
 
   // Then the aliases already given out, then new aliases made from the names themselves, for
   // the entries that do not take their own names.
+  list.aliases_.reserve(others);
   for (uint32_t i = 0; i < n; ++i)
     if (!ownName[i]) list.aliases_.push_back({i, {}});
   auto assign = [&](NameListing::Alias& alias, std::string_view name) {
     std::memcpy(alias.name, name.data(), std::min(name.size(), sizeof alias.name));
-    aliases.insert(std::string_view(alias.name, strnlen(alias.name, sizeof alias.name)));
+    auto [slot, h] = slotOf(name);
+    aliasHashes[slot] = h;
   };
   for (NameListing::Alias& alias : list.aliases_) {
     auto it = state.aliases.find(Join(hostDir, list.Host(alias.entry)));

@@ -1,6 +1,7 @@
 // The DOS layer's state, its error codes and time stamps.
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,17 @@
 namespace dos::internal {
 
 DosState state;
+
+namespace {
+// A search of a large directory holds its listing in blocks of a megabyte and more, made
+// afresh at each search. The C library would, after the first such block is freed, keep later
+// ones in its own heap, where what is freed stays with the program; with the size fixed at
+// which it maps blocks of their own, each goes back to the system when its search ends.
+[[maybe_unused]] const bool kLargeBlocksMapped = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  return true;
+}();
+}  // namespace
 
 long DefaultHostWrite(int fd, const void* data, unsigned long count) { return ::write(fd, data, count); }
 WriteFunction hostWrite = DefaultHostWrite;

@@ -155,8 +155,6 @@ TEST_F(DosTest, ASearchLeftUnfinishedEndsWithTheNextInItsArea) {
     ASSERT_EQ(dos::FindNext(), dos::kOk);
   }
   EXPECT_EQ(dos::internal::state.searches.size(), 2u) << "one search an area";
-  // One that finds nothing leaves the area as it was, and the search in it.
-  EXPECT_EQ(dos::FindFirst("*.TXT", 0), dos::kNoMoreFiles);
   // Both go on to their ends.
   int inArea = 2, inOther = 1;
   while (dos::FindNext() == dos::kOk) ++inArea;
