@@ -115,7 +115,15 @@ struct Search {
   std::vector<uint8_t> message;
   std::vector<uint8_t> request;
   uint64_t lastAskedAt = 0;
+  uint64_t askedAt[kChannels + 1] = {};  // when each channel (1-16) was asked last; 0: not asked
+  uint64_t answerTook = 0;               // the longest an answer took after its request
 };
+
+// The wait for an answer from a synthesizer that may be slow: kSlowAnswerWaitUs, or as long as
+// its answers took and a channel's wait more, up to kLongestAnswerWaitUs.
+uint64_t SlowWait(const Search& s) {
+  return std::max(kSlowAnswerWaitUs, std::min(s.answerTook + kRequestWaitUs, kLongestAnswerWaitUs));
+}
 
 // Takes one whole message that came while an answer was awaited: the answer's own channel
 // (1-16, its byte 3) when it is a program answer, else 0.
@@ -153,12 +161,14 @@ int Ask(Search& s, int channel, uint64_t wait) {
     s.request.push_back(formats::kSysexEnd);
     Send(s.request);
     s.lastAskedAt = machine::Now();
+    s.askedAt[channel] = s.lastAskedAt;
   }
   // What an earlier request brought is not emptied away: it names its own channel.
   uint64_t until = machine::Now() + wait;
   int other = 0;
   while (MessageBy(s.ear, until, s.message)) {
     int answered = Take(s);
+    if (answered && s.askedAt[answered]) s.answerTook = std::max(s.answerTook, machine::Now() - s.askedAt[answered]);
     if (answered && answered == channel) return channel;
     if (answered && !other) other = answered;
   }
@@ -186,7 +196,7 @@ void CheckWholeBank(Search& s, int channel) {
   s.ear.damaged = false;
   ProbeResult& r = s.result;
   r.bank = BankCheck::kNoAnswer;
-  uint64_t until = machine::Now() + kSlowAnswerWaitUs;
+  uint64_t until = machine::Now() + SlowWait(s);
   while (MessageBy(s.ear, until, s.message, kBankRestUs)) {
     const std::vector<uint8_t>& m = s.message;
     if (m == request || m.size() < 2 || m[1] != formats::kEnsoniqId) continue;
@@ -247,7 +257,10 @@ ProbeResult ProbeSynthesizer(ProbeProgress progress, bool wholeBank) {
     other = Ask(s, 0, end > now ? end - now : 0);
   }
   if (other && !mpu401::CableLost()) {
-    if (Ask(s, other, kSlowAnswerWaitUs) == other) {
+    // An answer for a channel asked before shows how late this synthesizer answers: a slower one
+    // than kSlowAnswerWaitUs is given the time it takes, not taken for one that answers as
+    // another channel.
+    if (Ask(s, other, SlowWait(s)) == other) {
       result.channel = other;
     } else {
       result.answeredAs = other;

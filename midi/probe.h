@@ -4,11 +4,15 @@
 // answer counts for the channel it names (its byte 3), and only when that is the channel just
 // asked; one that names another channel (a slow answer to an earlier request, or a synthesizer
 // that answers on another channel than it hears) is asked for again on the channel it names,
-// with kSlowAnswerWaitUs to come. Every wait is bounded: an answer must begin within its wait,
-// and once its F0 came, end within kAnswerRestUs (so the inquiry takes at most kInquiryWaitUs +
-// kAnswerRestUs, each channel kRequestWaitUs + kAnswerRestUs, and the wait for a slow answer
-// after the last channel, or on the channel it named, kSlowAnswerWaitUs + kAnswerRestUs,
-// whatever comes in). The card must be open (MidiOpen) with its cable plugged.
+// with kSlowAnswerWaitUs to come, or as long as that answer took when it was slower (and so is
+// the whole bank, when it is asked for once a channel answered). Every wait
+// is bounded: an answer must begin within its wait, and once its F0 came, end within
+// kAnswerRestUs (so the inquiry takes at most kInquiryWaitUs + kAnswerRestUs, each channel
+// kRequestWaitUs + kAnswerRestUs, the wait for a slow answer after the last channel
+// kSlowAnswerWaitUs + kAnswerRestUs, and the request again on the channel an answer named at
+// most kLongestAnswerWaitUs + kAnswerRestUs, whatever comes in; the whole bank has up to
+// kLongestAnswerWaitUs to begin and kBankRestUs to end). The card must be open
+// (MidiOpen) with its cable plugged.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,8 +24,11 @@ namespace midi {
 
 inline constexpr uint64_t kInquiryWaitUs = 300000;  // for the answer to the device inquiry
 inline constexpr uint64_t kRequestWaitUs = 250000;  // for a program's answer, on each channel
-// How late an answer may begin and still be found on its own channel.
+// How late an answer may begin and still be found on its own channel; when an answer for a
+// channel asked before came later than that, the request on its channel waits as long as that
+// answer took and kRequestWaitUs more, up to kLongestAnswerWaitUs.
 inline constexpr uint64_t kSlowAnswerWaitUs = 1500000;
+inline constexpr uint64_t kLongestAnswerWaitUs = 6000000;
 // The rest of an answer once its F0 came: a single program is 210 bytes, 67 ms at 31250 baud.
 inline constexpr uint64_t kAnswerRestUs = 300000;
 

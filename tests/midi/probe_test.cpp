@@ -163,6 +163,10 @@ TEST_F(Probe, AnAnswerCountsOnlyForItsOwnChannel) {
       {"esq1,software=2.2", late(1000), "no inquiry answer, program on 1"},
       {"esq1,software=2.2,channel=6", late(1000), "no inquiry answer, program on 6"},
       {"esq1,software=2.2,channel=16", late(1400), "no inquiry answer, program on 16"},
+      // Slower than the wait for a slow answer: the request again waits as long as it took
+      // (before, "answered as 1 when 11 was asked": a channel-changing box that is not there).
+      {"esq1,software=2.2", late(1600), "no inquiry answer, program on 1"},
+      {"esq1,software=2.2,channel=3", late(2500), "no inquiry answer, program on 3"},
       {"esq1", late(300), "ESQ-1 3.50 on 1, program on 1"},
       {"esq1", late(1000), "ESQ-1 3.50 on 1, program on 1"},
       {"sq80,channel=9", late(700), "SQ-80 1.80 on 9, program on 9"},
@@ -189,6 +193,7 @@ TEST_F(Probe, TheWholeBankIsAskedForAndCheckedByteByByte) {
   } cases[] = {
       {"esq1", midi::BankCheck::kWhole, 0},
       {"sq80,channel=5,late=500", midi::BankCheck::kWhole, 0},
+      {"esq1,software=2.2,late=2500", midi::BankCheck::kWhole, 0},  // as slow as its short answers
       {"esq1,garbage-every=700", midi::BankCheck::kDamaged, 4},  // byte 700: nybble 695, program 4
       {"esq1,garbage-every=5000", midi::BankCheck::kDamaged, 25},
       {"esq1,drop-every=700", midi::BankCheck::kDamaged, 0},     // where the bytes went is not known
