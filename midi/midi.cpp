@@ -146,6 +146,9 @@ bool MidiOpen() {
   }
   MpuSetReceiveMode(ReceiveMode::kStore);
   MpuFlush();
+  // A new card starts its own watch for a quiet moment (a machine started again has forgotten
+  // the old one's; a second watch still running only looks once more).
+  releaseEvent = 0;
   MidiPrepare();
   return true;
 }

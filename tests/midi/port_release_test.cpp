@@ -99,7 +99,19 @@ TEST_F(PortRelease, ThePortIsLetGoBetweenCommandsAndTakenAgain) {
   EXPECT_FALSE(HeldHere(device));
 }
 
+// Also after a transfer whose quiet moment the machine forgot (started again, as between tests).
 TEST_F(PortRelease, APortAnotherProgramTookMeanwhileIsReportedAsAtStart) {
+  midi::MidiPrepare();
+  midi::MidiSend(0xF8);
+  midi::MpuRemove();
+  mpu401::Unplug();
+  machine::ResetForTests();
+  midi::mpuDriver = midi::MpuDriver{};
+  std::string error;
+  mpu401::Plug(0x330, 2, midi_transport::OpenDevice(device, error));
+  ASSERT_TRUE(midi::MidiOpen()) << error;
+  peer.Read(1, 200);
+
   EXPECT_EQ(Transfer(0xF8), Bytes{0xF8});
   machine::AdvanceClock(1200000);
   ASSERT_FALSE(HeldHere(device));
