@@ -1,6 +1,7 @@
-// esqsim: the virtual ESQ-1 served on a Unix stream socket, one client at a time. The bytes a
-// client writes are the synthesizer's MIDI in; what it sends back comes paced as on a MIDI
-// cable (31250 baud: 320 microseconds a byte) unless pacing is turned off.
+// esqsim: the virtual ESQ-1 served on a Unix stream socket, one client at a time, or as a JACK
+// client with a MIDI in and out port. The bytes a client writes are the synthesizer's MIDI in;
+// what it sends back comes paced as on a MIDI cable (31250 baud: 320 microseconds a byte)
+// unless pacing is turned off.
 #include <algorithm>
 #include <array>
 #include <charconv>
