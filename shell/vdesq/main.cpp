@@ -73,7 +73,7 @@ constexpr const char* kUsage =
     "                ask PORT (else VDESQ_MIDI's, else every raw MIDI port; jack: every\n"
     "                pair of JACK MIDI ports) which synthesizer answers: model, software,\n"
     "                MIDI channel, and what to set when a dump would not work; status 0\n"
-    "                when one answered, 1 if none\n"
+    "                when one answered and sent its whole bank intact, 1 otherwise\n"
     "  --list-midi   list the raw MIDI ports of this machine, and the JACK MIDI ports\n"
     "                when a JACK server runs, and exit\n"
     "  --help, -h    this text\n"
