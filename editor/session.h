@@ -13,7 +13,7 @@
 namespace editor {
 
 // For the run: each change in the editors goes to the synthesizer's edit buffer (the editors'
-// H key, Options MIDI Hear). Off at start.
+// H key). Off at start unless VDESQ_HEAR asks for it.
 extern bool hearEachChange;
 
 // At most one dump this often while changes come; the last state always goes.

@@ -7,6 +7,7 @@
 
 #include "commands/bank_menu.h"
 #include "config/settings.h"
+#include "editor/session.h"
 #include "library/bank_windows.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
@@ -114,10 +115,24 @@ void LoadStartupBank() {
   ReleaseStartupBank();
 }
 
+namespace {
+
+// VDESQ_HEAR=on (or yes, 1): the editors send each change to the synthesizer from the start; their
+// H key still switches it for the rest of the run.
+bool HearingAsked() {
+  toolbox::Str255 value;
+  toolbox::GetEnvValue("VDESQ_HEAR=", value);
+  toolbox::UpperCase(value);
+  return value == "ON" || value == "YES" || value == "1";
+}
+
+}  // namespace
+
 void ReadSettings(int argc, const char* const* argv) {
   config::settings.displayMode = ui::DefaultDisplayMode();
   ui::pendingMacro.pending = false;
   config::LoadSettings();
+  editor::hearEachChange = HearingAsked();
   for (int i = 0; i < argc; ++i) {
     toolbox::Str255 arg = std::string_view(argv[i]);
     toolbox::UpperCase(arg);

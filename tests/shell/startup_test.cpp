@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "editor/envelope.h"
+#include "editor/session.h"
 #include "formats/params.h"
 #include "formats/bank_file.h"
 #include "library/bank_windows.h"
@@ -55,6 +56,22 @@ TEST_F(Startup, SwitchesOverrideTheFileInOrder) {
     EXPECT_EQ(config::settings.backupBank, c.backupBank);
     EXPECT_EQ(config::settings.slowPlayback, c.slowPlayback);
   }
+}
+
+TEST_F(Startup, VdesqHearTurnsOnHearingInTheEditors) {
+  const struct {
+    const char* value;
+    bool hear;
+  } cases[] = {{nullptr, false}, {"on", true}, {"YES", true}, {"1", true}, {"off", false}, {"", false}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    dos::internal::SetHostVariable("VDESQ_HEAR", c.value);
+    editor::hearEachChange = !c.hear;
+    shell::ReadSettings(0, nullptr);
+    EXPECT_EQ(editor::hearEachChange, c.hear);
+  }
+  dos::internal::SetHostVariable("VDESQ_HEAR", nullptr);
+  editor::hearEachChange = false;
 }
 
 TEST_F(Startup, MacroAndBankSwitchesNameTheirFiles) {
