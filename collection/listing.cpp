@@ -30,11 +30,17 @@ std::string Names(const FileBank& bank) {
   return out;
 }
 
-// The data a sequence file holds against the count the synthesizer announced.
-std::string Against(std::size_t data, std::size_t count) {
-  if (data == count) return "as its size message announced";
-  if (data < count) return "of the " + Bytes(count) + " its size message announced: " + Bytes(count - data) + " missing";
-  return "where its size message announced " + Bytes(count) + ": " + Bytes(data - count) + " more";
+// The data a sequence file holds against what the synthesizer's size message announced: the
+// sequencer area and the count's bytes for the ESQ-1's all sequences, the one kind whose count is
+// documented; for the others the count is only told.
+std::string Against(uint8_t kind, std::size_t data, uint16_t count) {
+  if (!formats::CountJudged(kind))
+    return data == count ? "as its size message announced" : "(its size message gave " + Bytes(count) + ")";
+  std::size_t announced = formats::AnnouncedBytes(count);
+  if (data == announced) return "as its size message announced";
+  if (data < announced)
+    return "of the " + Bytes(announced) + " its size message announced: " + Bytes(announced - data) + " missing";
+  return "where its size message announced " + Bytes(announced) + ": " + Bytes(data - announced) + " more";
 }
 
 std::string VdSequence(const std::string& shown, std::span<const uint8_t> bytes, bool& listed) {
@@ -52,8 +58,8 @@ std::string VdSequence(const std::string& shown, std::span<const uint8_t> bytes,
   std::string what = parts.kind == kKindOneSequence ? "one sequence"
                      : parts.kind == kKindAllSequencesSq80 ? "all sequences of an SQ-80"
                                                           : "all sequences of an ESQ-1";
-  std::string line = shown + ": " + what + ", " + Bytes(data) + " of data " + Against(data, parts.sizeCount);
-  if (parts.kind != kKindOneSequence && data >= kSequencerAreaSize)
+  std::string line = shown + ": " + what + ", " + Bytes(data) + " of data " + Against(parts.kind, data, parts.sizeCount);
+  if (parts.kind == kKindAllSequences && data >= kSequencerAreaSize)
     line += "; " + Bytes(kSequencerAreaSize) + " of sequencer area, " + Bytes(data - kSequencerAreaSize) + " of sequences";
   return line + "\n";
 }

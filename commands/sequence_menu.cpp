@@ -157,12 +157,6 @@ std::size_t LargestSequenceData(uint8_t kind) {
   return 0xFFFF + (kind == formats::kKindOneSequence ? 0 : formats::kSequencerAreaSize);
 }
 
-bool CountHolds(uint8_t kind, uint16_t count, std::size_t dataBytes) {
-  return kind != formats::kKindAllSequences || dataBytes == AnnouncedBytes(count);
-}
-
-std::size_t AnnouncedBytes(uint16_t count) { return formats::kSequencerAreaSize + count; }
-
 bool SequenceDump::CountHolds(uint8_t kind) const { return commands::CountHolds(kind, count, data.size()); }
 
 SequenceDump ReadSequenceDump(uint8_t kind, void (*sized)(uint16_t count)) {

@@ -32,12 +32,9 @@ inline constexpr SequenceMessages kSequenceMessages[] = {
 // after the sequencer area for all sequences.
 std::size_t LargestSequenceData(uint8_t kind);
 
-// Whether `dataBytes` are what a size message's `count` announces for a dump of the kind: the
-// sequencer area and `count` bytes for the ESQ-1's all sequences, the one kind whose count is
-// documented; every other kind holds.
-bool CountHolds(uint8_t kind, uint16_t count, std::size_t dataBytes);
-// The data bytes that a count announces for the ESQ-1's all sequences.
-std::size_t AnnouncedBytes(uint16_t count);
+// What a size message's count announces (formats/sequence_file.h).
+using formats::AnnouncedBytes;
+using formats::CountHolds;
 
 // What a sequence request brought back: the size message, then the data message.
 struct SequenceDump {

@@ -25,6 +25,17 @@ inline constexpr std::size_t kSequenceDataOffset = 83;
 inline constexpr std::size_t kSequencerAreaSize = 306;
 inline constexpr std::size_t kSequencesOffset = kSequenceDataOffset + kSequencerAreaSize;  // 389
 
+// The data bytes that a size message's count announces for the ESQ-1's all sequences: the
+// sequencer area and `count` bytes of sequences.
+inline constexpr std::size_t AnnouncedBytes(uint16_t count) { return kSequencerAreaSize + count; }
+// Whether a count says what a dump of the kind must hold: the ESQ-1's all sequences is the one
+// kind whose count is documented.
+inline constexpr bool CountJudged(uint8_t kind) { return kind == kKindAllSequences; }
+// Whether `dataBytes` are what the count announces; every kind whose count is not judged holds.
+inline constexpr bool CountHolds(uint8_t kind, uint16_t count, std::size_t dataBytes) {
+  return !CountJudged(kind) || dataBytes == AnnouncedBytes(count);
+}
+
 // How each kind is received: the request sent, and how many nybble pairs are taken before
 // the receive starts looking for the end mark.
 struct SequenceKind {

@@ -344,7 +344,8 @@ TEST_F(CollectionTree, ListTable) {
     parts.data.assign(data, 0x5A);
     dir_.Write("seq/" + name, BuildSequenceFile(parts));
   };
-  sequence("songs.vqa", kKindAllSequences, 1000, 1000);
+  sequence("songs.vqa", kKindAllSequences, 694, 1000);  // the sequencer area and the count's bytes
+  sequence("lost.vqa", kKindAllSequences, 736, 1000);
   sequence("sq80.vqa", kKindAllSequencesSq80, 1000, 958);
   sequence("one.vqs", kKindOneSequence, 40, 44);
   Bytes single = dir_.Read("seq/one.vqs");
@@ -378,15 +379,15 @@ TEST_F(CollectionTree, ListTable) {
        {"seq/songs.vqa: all sequences of an ESQ-1, 1000 bytes of data as its size message announced; 306 bytes of "
         "sequencer area, 694 bytes of sequences"},
        1},
-      {"seq/sq80.vqa", 0,
-       {"seq/sq80.vqa: all sequences of an SQ-80, 958 bytes of data of the 1000 bytes its size message announced: 42 "
-        "bytes missing; 306 bytes of sequencer area, 652 bytes of sequences"},
+      {"seq/lost.vqa", 0,
+       {"seq/lost.vqa: all sequences of an ESQ-1, 1000 bytes of data of the 1042 bytes its size message announced: 42 "
+        "bytes missing; 306 bytes of sequencer area, 694 bytes of sequences"},
        1},
-      {"seq/one.vqs", 0,
-       {"seq/one.vqs: one sequence, 44 bytes of data where its size message announced 40 bytes: 4 bytes more"}, 1},
+      // The other kinds' counts are told, not judged: no manual says what they count.
+      {"seq/sq80.vqa", 0, {"seq/sq80.vqa: all sequences of an SQ-80, 958 bytes of data (its size message gave 1000 bytes)"}, 1},
+      {"seq/one.vqs", 0, {"seq/one.vqs: one sequence, 44 bytes of data (its size message gave 40 bytes)"}, 1},
       {"seq/one.ssq", 0,
-       {"seq/one.ssq: Ensoniq single sequence file, one sequence, 44 bytes of data where its size message announced "
-        "40 bytes: 4 bytes more"},
+       {"seq/one.ssq: Ensoniq single sequence file, one sequence, 44 bytes of data (its size message gave 40 bytes)"},
        1},
       {"seq/block.seq", 0, {"seq/block.seq: Ensoniq all-sequence block, 694 bytes of sequences, 40 patches", "   1 SEQPAT"}, 41},
       {"seq/short.vqa", 1, {"seq/short.vqa: cut short: 3 bytes, a sequence file has at least 83 bytes"}, 1},
@@ -406,8 +407,8 @@ TEST_F(CollectionTree, ListTable) {
   Lines heads;
   for (const std::string& line : several.out)
     if (!line.empty() && line[0] != ' ') heads.push_back(line.substr(0, line.find(':')));
-  EXPECT_EQ(heads, (Lines{"real/adamtao_BASIC.syx", "seq/block.seq", "seq/one.ssq", "seq/one.vqs", "seq/short.vqa",
-                          "seq/songs.vqa", "seq/sq80.vqa"}));
+  EXPECT_EQ(heads, (Lines{"real/adamtao_BASIC.syx", "seq/block.seq", "seq/lost.vqa", "seq/one.ssq", "seq/one.vqs",
+                          "seq/short.vqa", "seq/songs.vqa", "seq/sq80.vqa"}));
   EXPECT_EQ(several.out[2], "") << "a blank line between files";
   Run missing = Command({"--list", "nothing.esq"});
   EXPECT_EQ(missing.status, 1);
