@@ -8,12 +8,14 @@
 #include "editor/patcheditor.h"
 #include "editor/printing.h"
 #include "config/settings.h"
+#include "formats/bank_formats.h"
 #include "formats/esq_sysex.h"
 #include "library/bank_windows.h"
 #include "library/bankfile.h"
 #include "library/banks.h"
 #include "library/transfers.h"
 #include "platform/machine/console.h"
+#include "toolbox/dosfile.h"
 #include "toolbox/screen.h"
 #include "toolbox/textfmt.h"
 #include "toolbox/textutil.h"
@@ -142,10 +144,24 @@ void PatchSave() {
   ui::ClearTopLines(ui::colours.status);
   toolbox::Str70 name;
   bool agreed = ui::AskFileName(name, ui::kPatchToSave);
-  if (name.empty()) return;
+  if (name.empty()) {
+    ui::SetMenuNotice("Nothing was saved.");
+    return;
+  }
+  // A single-program dump under a bank's extension would be one format under another's name
+  // (and written over a bank file, the bank would be lost): such a name is refused.
+  const formats::BankFormat* kind = formats::BankFormatOfName(name.view());
+  if (kind && kind->extension != ".SYX") {
+    ui::ShowFileError("", name.view(), std::string(": a patch is saved as .SYX, not as ") + std::string(kind->what) + ".");
+    ui::SetMenuNotice("Nothing was saved.");
+    return;
+  }
   uint8_t channel = static_cast<uint8_t>((config::settings.midiChannel - 1) & 0x0F);
   std::vector<uint8_t> dump = formats::BuildFrame(channel, formats::kSingleProgramDump, Current().bytes);
-  library::WriteSavedFile(name.view(), dump, agreed, ui::kPatchToSave.noun);
+  if (library::WriteSavedFile(name.view(), dump, agreed, ui::kPatchToSave.noun))
+    ui::SetMenuNotice("Saved " + toolbox::HostPath(name.view()) + ".");
+  else
+    ui::SetMenuNotice("Nothing was saved.");
 }
 
 void OnChosenPatch(std::string_view prompt, void (*command)(), std::string_view missing) {

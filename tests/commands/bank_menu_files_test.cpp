@@ -296,6 +296,43 @@ TEST_F(BankCommandsTest, PatchSaveWritesOneProgramDumpThatLoadsBack) {
   EXPECT_EQ(host.Pending(), 0u);
 }
 
+// A name with a bank's extension is refused by Patch Save, before anything is written: a
+// single-program dump is never put under another kind's name, nor over a bank file (before,
+// Yes to "OTHER.ESQ patch exists! Overwrite?" left a 210-byte dump where the bank had been).
+TEST_F(BankCommandsTest, PatchSaveRefusesTheNameOfABank) {
+  config::settings.bankPath = "C:\\";
+  library::Bank* a = Make('A');
+  library::banks.activeBank = 'A';
+  std::vector<uint8_t> bank(formats::kBankFileSize, 0x20);
+  bank[0] = 0xFF;
+  tmp.Write("other.esq", bank);
+  const struct {
+    const char* typed;
+    std::string error;
+  } rows[] = {
+      {"other.esq\ry", "C:\\OTHER.ESQ: a patch is saved as .SYX, not as a bank file."},
+      {"new.mdx\r", "C:\\NEW.MDX: a patch is saved as .SYX, not as a MIDIex bank."},
+      {"lib.BNK\r", "C:\\LIB.BNK: a patch is saved as .SYX, not as an ESQLib bank."},
+  };
+  for (const auto& row : rows) {
+    errors.clear();
+    host.Type(row.typed);
+    CatchError();
+    commands::PatchSave();
+    EXPECT_EQ(errors, std::vector<std::string>{row.error}) << row.typed;
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"other.esq"});
+  EXPECT_EQ(testsupport::ReadBytes(tmp.path() / "other.esq"), bank);
+  EXPECT_EQ(host.Pending(), 0u);
+  // A .syx name, or one of no bank's kind, is saved.
+  host.Type("one\r");
+  commands::PatchSave();
+  EXPECT_EQ(testsupport::ReadBytes(tmp.path() / "one.syx").size(), 210u);
+  EXPECT_EQ(a->saved, 1);
+}
+
 TEST_F(BankCommandsTest, StartupBankGoesToAOrTheFirstFreeLetter) {
   config::settings.bankPath = "C:\\BANKS\\";
   std::vector<uint8_t> image(4161, 0x41);
