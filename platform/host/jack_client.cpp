@@ -221,7 +221,7 @@ std::string JackClient::Connections() const {
   if (!client_) return "not open";
   std::string text;
   for (JackPortHandle* port : {out_, in_}) {
-    const char** names = api_->port_get_connections(port);
+    const char** names = api_->port_get_all_connections(client_, port);
     if (!names) continue;
     for (const char** n = names; *n; ++n) {
       if (!text.empty()) text += ", ";

@@ -56,7 +56,7 @@ bool Load(const std::string& file, JackApi& api, std::string& error) {
   Find(library, "jack_connect", api.connect, missing);
   Find(library, "jack_port_by_name", api.port_by_name, missing);
   Find(library, "jack_port_flags", api.port_flags, missing);
-  Find(library, "jack_port_get_connections", api.port_get_connections, missing);
+  Find(library, "jack_port_get_all_connections", api.port_get_all_connections, missing);
   Find(library, "jack_set_error_function", api.set_error_function, missing);
   Find(library, "jack_set_info_function", api.set_info_function, missing);
   if (!missing.empty()) {

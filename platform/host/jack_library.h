@@ -46,7 +46,8 @@ struct JackApi {
   int (*connect)(JackClientHandle*, const char* source, const char* destination);
   JackPortHandle* (*port_by_name)(JackClientHandle*, const char* name);
   int (*port_flags)(const JackPortHandle*);
-  const char** (*port_get_connections)(const JackPortHandle*);
+  // The server's own view: a connection just made is in it at once.
+  const char** (*port_get_all_connections)(const JackClientHandle*, const JackPortHandle*);
   void (*set_error_function)(void (*)(const char*));
   void (*set_info_function)(void (*)(const char*));
 };
