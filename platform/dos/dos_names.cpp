@@ -528,6 +528,8 @@ std::string TypedSpelling(std::string_view component) {
 
 Resolved Resolve(const char* name) {
   LoadDrives();
+  // The mark of a pattern is for the words of this lookup's failure, not for a later one.
+  if (state.lastHostError == kPatternName) state.lastHostError = 0;
   Resolved r;
   std::string_view s(name ? name : "");
   r.drive = state.currentDrive;

@@ -1,5 +1,7 @@
 // DOS names over the host file system: case, aliases, drives, current directories.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -526,9 +528,13 @@ TEST_F(DosTest, NamesWithPatternCharactersAreFoundAsTyped) {
   uint16_t h = 0;
   EXPECT_EQ(dos::Open("C:\\PROG*.SYX", dos::kReadAccess, h), dos::kPathNotFound);
   EXPECT_EQ(dos::Open("C:\\*\\WHAT?.ESQ", dos::kReadAccess, h), dos::kPathNotFound);
-  EXPECT_NE(dos::CreateReplacement("C:\\NEW*.ESQ", 0, h), dos::kOk);
+  EXPECT_EQ(dos::CreateReplacement("C:\\NEW*.ESQ", 0, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::ErrorText(dos::kPathNotFound), "A new file's name cannot hold * or ?");
   EXPECT_FALSE(HostExists("NEW*.ESQ"));
   EXPECT_FALSE(HostExists("new*.esq"));
+  // Those words are the pattern's alone: the next lookup that fails for another reason has its own.
+  EXPECT_EQ(dos::CreateReplacement("C:\\..\\NEW.ESQ", 0, h), dos::kPathNotFound);
+  EXPECT_EQ(dos::ErrorText(dos::kPathNotFound), std::strerror(ENOENT));
 }
 
 }  // namespace
