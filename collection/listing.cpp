@@ -30,9 +30,9 @@ std::string Names(const FileBank& bank) {
   return out;
 }
 
-// The data a sequence file holds against what the synthesizer's size message announced: the
-// sequencer area and the count's bytes for the ESQ-1's all sequences, the one kind whose count is
-// documented; for the others the count is only told.
+// What the data is against the synthesizer's size message: the sequencer area and the count's
+// bytes for the ESQ-1's all sequences, the one kind whose count is documented; for the others
+// the count is only told.
 std::string Against(uint8_t kind, std::size_t data, uint16_t count) {
   if (!formats::CountJudged(kind))
     return data == count ? "as its size message announced" : "(its size message gave " + Bytes(count) + ")";
@@ -58,13 +58,17 @@ std::string VdSequence(const std::string& shown, std::span<const uint8_t> bytes,
   std::string what = parts.kind == kKindOneSequence ? "one sequence"
                      : parts.kind == kKindAllSequencesSq80 ? "all sequences of an SQ-80"
                                                           : "all sequences of an ESQ-1";
-  std::string line = shown + ": " + what + ", " + Bytes(data) + " of data " + Against(parts.kind, data, parts.sizeCount);
+  std::string line = shown + ": " + what + ", " + DataAgainstCount(parts.kind, data, parts.sizeCount);
   if (parts.kind == kKindAllSequences && data >= kSequencerAreaSize)
     line += "; " + Bytes(kSequencerAreaSize) + " of sequencer area, " + Bytes(data - kSequencerAreaSize) + " of sequences";
   return line + "\n";
 }
 
 }  // namespace
+
+std::string DataAgainstCount(uint8_t kind, std::size_t data, uint16_t count) {
+  return Bytes(data) + " of data " + Against(kind, data, count);
+}
 
 std::size_t ListReadLimit() { return std::max(ReadLimit(), kSequenceBufferSize + 1); }
 

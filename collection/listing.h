@@ -16,6 +16,10 @@ std::size_t ListReadLimit();
 // .SYX, .MDX, .BNK, .VQA, .VQS, .SEQ, .SSQ), in any case.
 bool IsListedFileName(std::string_view name);
 
+// "426 bytes of data as its size message announced" and the like: a sequence dump's data
+// against its count (the ESQ-1's all sequences judged by it, the other kinds' count only told).
+std::string DataAgainstCount(uint8_t kind, std::size_t data, uint16_t count);
+
 // The listing of one file (its first bytes, at most ListReadLimit), its lines ending in line
 // ends; `listed` false when the file is no bank or sequence file that can be read, the one line
 // then giving the reason.

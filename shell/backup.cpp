@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collection/collection.h"
+#include "collection/listing.h"
 #include "commands/sequence_menu.h"
 #include "config/settings.h"
 #include "formats/bank_formats.h"
@@ -361,10 +362,7 @@ bool BackUpSequences(const Destination& d, const std::string& stem, int& n) {
     Err("vdesq: " + d.Shown(file) + ": the check failed: " + why + "\n");
     return false;
   }
-  std::string what = "all sequences, " + Grouped(read.data.size()) + " data bytes";
-  what += commands::CountHolds(read.kind, read.sizeCount, read.data.size())
-              ? ", as the count of " + Grouped(read.sizeCount) + " says"
-              : ", the count says " + Grouped(commands::AnnouncedBytes(read.sizeCount));
+  std::string what = "all sequences, " + collection::DataAgainstCount(read.kind, read.data.size(), read.sizeCount);
   if (!sure) what += whole ? " (doubtful)" : " (incomplete)";
   io->out(d.Shown(file) + "  " + what + "\n");
   return sure;

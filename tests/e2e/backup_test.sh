@@ -40,7 +40,7 @@ run --backup "$work/first"
 ended=$(date +%s%N)
 [ $status -eq 0 ] || fail "the backup: exit status $status: $err"
 [ "$out" = "$work/first/esq1-$day.esq  40 programs (BRASS1 ... WIND)
-$work/first/esq1-$day.vqa  all sequences, 426 data bytes, as the count of 120 says" ] || fail "the backup's lines: $out"
+$work/first/esq1-$day.vqa  all sequences, 426 bytes of data as its size message announced" ] || fail "the backup's lines: $out"
 echo "$err" | grep -q "^Receiving the ESQ-1's 40 programs... done$" || fail "the progress: $err"
 echo "backup against esqsim: $(( (ended - began) / 1000000 )) ms"
 

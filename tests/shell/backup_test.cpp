@@ -118,23 +118,23 @@ TEST_F(BackupCommand, EachSetUpAndFaultOfTheVirtualSynthesizer) {
   } cases[] = {
       {"sim", {"esq1-" + d + ".esq", "esq1-" + d + ".vqa"},
        "esq1-" + d + ".esq  40 programs (BRASS1 ... WIND)\nesq1-" + d +
-           ".vqa  all sequences, 426 data bytes, as the count of 120 says\n",
+           ".vqa  all sequences, 426 bytes of data as its size message announced\n",
        "vdesq: sim  ESQ-1, software 3.50, MIDI channel 1" + kFound, 0},
       // Requests are answered on any page.
       {"sim:esq1,page=other", {"esq1-" + d + ".esq", "esq1-" + d + ".vqa"},
        "esq1-" + d + ".esq  40 programs (BRASS1 ... WIND)\nesq1-" + d +
-           ".vqa  all sequences, 426 data bytes, as the count of 120 says\n",
+           ".vqa  all sequences, 426 bytes of data as its size message announced\n",
        "", 0},
       {"sim:esqm", {"esqm-" + d + ".esq"}, "esqm-" + d + ".esq  40 programs (BRASS1 ... WIND)\n",
        "vdesq: using the ESQ-M on MIDI channel 1 that answered; VDESQ.CNF says ESQ-1 on channel 1\n", 0},
       {"sim:sq80,channel=12", {"sq80-" + d + ".esq", "sq80-" + d + ".vqa"},
        "sq80-" + d + ".esq  40 programs (BRASS1 ... WIND)\nsq80-" + d +
-           ".vqa  all sequences, 426 data bytes, as the count of 120 says\n",
+           ".vqa  all sequences, 426 bytes of data (its size message gave 120 bytes)\n",
        "vdesq: using the SQ-80 on MIDI channel 12 that answered; VDESQ.CNF says ESQ-1 on channel 1\n", 0},
       // An ESQ-1 before 3.0 is found by its program answer alone.
       {"sim:esq1,software=2.20,channel=3", {"esq1-" + d + ".esq", "esq1-" + d + ".vqa"},
        "esq1-" + d + ".esq  40 programs (BRASS1 ... WIND)\nesq1-" + d +
-           ".vqa  all sequences, 426 data bytes, as the count of 120 says\n",
+           ".vqa  all sequences, 426 bytes of data as its size message announced\n",
        "vdesq: using the ESQ-1 on MIDI channel 3 that answered; VDESQ.CNF says ESQ-1 on channel 1\n", 0},
       {"sim:esq1,sysex=off", {}, "",
        "vdesq: sim:esq1,sysex=off  ESQ-1, software 3.50, MIDI channel 1, no answer to a program request: set SysEx on "
@@ -146,13 +146,13 @@ TEST_F(BackupCommand, EachSetUpAndFaultOfTheVirtualSynthesizer) {
       // sequences (shorter than the fault's reach) still saved.
       {"sim:esq1,garbage-every=1000", {"esq1-" + d + "-part.syx", "esq1-" + d + ".vqa"},
        "esq1-" + d + "-part.syx  4 of 40 programs, all that came (BRASS1 ... TRMPET)\nesq1-" + d +
-           ".vqa  all sequences, 426 data bytes, as the count of 120 says\n",
+           ".vqa  all sequences, 426 bytes of data as its size message announced\n",
        "vdesq: programs: MIDI data error in patch 5. Answers arrive damaged (the cable?): vdesq --probe.\n", 1},
       // A bank that stops for longer than the time-out: what came before is kept, and the
       // sequences come once the rest of the bank has been passed over.
       {"sim:esq1,stall-after=3000,stall-ms=20000", {"esq1-" + d + "-part.syx", "esq1-" + d + ".vqa"},
        "esq1-" + d + "-part.syx  14 of 40 programs, all that came (BRASS1 ... HRPSCD)\nesq1-" + d +
-           ".vqa  all sequences, 426 data bytes, as the count of 120 says\n",
+           ".vqa  all sequences, 426 bytes of data as its size message announced\n",
        "vdesq: programs: MIDI Timeout. MIDI came in, but no answer to it: vdesq --probe.\n", 1},
       // The cable pulled at the bank's request, or at the sequences' once the bank came.
       {"sim:esq1,hang-up-after=20", {}, "",
@@ -208,7 +208,7 @@ TEST_F(BackupCommand, TakenNamesGetNewOnesAndNoFileIsReplaced) {
             (std::vector<std::string>{"ESQ1-" + d + ".ESQ", "esq1-" + d + "_01.vqa", "esq1-" + d + "_02.esq",
                                       "esq1-" + d + "_02.vqa"}));
   EXPECT_EQ(out, "backups/esq1-" + d + "_02.esq  40 programs (BRASS1 ... WIND)\nbackups/esq1-" + d +
-                     "_02.vqa  all sequences, 426 data bytes, as the count of 120 says\n");
+                     "_02.vqa  all sequences, 426 bytes of data as its size message announced\n");
   EXPECT_EQ(dir.Read("backups/ESQ1-" + d + ".ESQ"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
   EXPECT_EQ(dir.Read("backups/esq1-" + d + "_01.vqa").size(), 8u);
 }
