@@ -36,21 +36,23 @@ DosResult OpenFile(StrRef name, uint16_t& handle, uint8_t mode, uint8_t attribut
   return ResultOf(e);
 }
 
-DosResult CreateReplacement(StrRef name, uint16_t& handle) {
+namespace {
+
+// A file made by `create` (attributes 0): its handle only when it was made.
+DosResult Made(StrRef name, uint16_t& handle, dos::Error (*create)(const char*, uint8_t, uint16_t&)) {
   uint16_t h = 0;
-  dos::Error e = dos::CreateReplacement(ZeroTerminated(name), 0, h);
+  dos::Error e = create(ZeroTerminated(name), 0, h);
   if (e == dos::kOk) handle = h;
   return ResultOf(e);
 }
+
+}  // namespace
+
+DosResult CreateReplacement(StrRef name, uint16_t& handle) { return Made(name, handle, dos::CreateReplacement); }
 
 DosResult LetReplace(uint16_t handle) { return ResultOf(dos::LetReplace(handle)); }
 
-DosResult CreateNewFile(StrRef name, uint16_t& handle) {
-  uint16_t h = 0;
-  dos::Error e = dos::CreateNew(ZeroTerminated(name), 0, h);
-  if (e == dos::kOk) handle = h;
-  return ResultOf(e);
-}
+DosResult CreateNewFile(StrRef name, uint16_t& handle) { return Made(name, handle, dos::CreateNew); }
 
 DosResult DiscardFile(uint16_t handle) { return ResultOf(dos::Discard(handle)); }
 

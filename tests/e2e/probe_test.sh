@@ -10,13 +10,7 @@ set -u
 vdesq=$1
 esqsim=$2
 part=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-work=$(mktemp -d)
-synth=
-stop_synth() { [ -n "$synth" ] && kill "$synth" 2>/dev/null && wait "$synth" 2>/dev/null; synth=; }
-trap 'stop_synth; rm -rf "$work"' EXIT
-socket="$work/esq.sock"
+. "$(dirname "$0")/socket_lib.sh"
 mkdir -p "$work/run"
 
 # esqsim with the options given, then vdesq --probe; its output in $out, $err, $status.
