@@ -196,7 +196,7 @@ void CheckWholeBank(Search& s, int channel) {
   s.ear.damaged = false;
   ProbeResult& r = s.result;
   r.bank = BankCheck::kNoAnswer;
-  uint64_t until = machine::Now() + SlowWait(s);
+  uint64_t until = machine::Now() + SlowWait(s) + kBankWireUs;
   while (MessageBy(s.ear, until, s.message, kBankRestUs)) {
     const std::vector<uint8_t>& m = s.message;
     if (m == request || m.size() < 2 || m[1] != formats::kEnsoniqId) continue;

@@ -11,7 +11,7 @@
 // kRequestWaitUs + kAnswerRestUs, the wait for a slow answer after the last channel
 // kSlowAnswerWaitUs + kAnswerRestUs, and the request again on the channel an answer named at
 // most kLongestAnswerWaitUs + kAnswerRestUs, whatever comes in; the whole bank has up to
-// kLongestAnswerWaitUs to begin and kBankRestUs to end). The card must be open
+// kLongestAnswerWaitUs + kBankWireUs to begin and kBankRestUs to end). The card must be open
 // (MidiOpen) with its cable plugged.
 #include <cstdint>
 #include <optional>
@@ -38,6 +38,10 @@ enum class BankCheck : uint8_t { kNotAsked, kWhole, kDamaged, kNoAnswer };
 // The rest of a whole bank's answer once its F0 came: 8166 bytes, 2.6 s at 31250 baud, and two
 // seconds for pauses on the way.
 inline constexpr uint64_t kBankRestUs = 8166 * 320 + 2000000;
+// A cable that gives a message only whole (a JACK port, whose events a paced sender or a bridge
+// gathers) gives the dump's first byte when the wire has carried its last: its begin may come
+// this much later than a short answer's.
+inline constexpr uint64_t kBankWireUs = 8166 * 320;
 
 struct ProbeResult {
   std::optional<formats::InquiryAnswer> inquiry;  // the answer to the device inquiry

@@ -57,6 +57,33 @@ class ScriptedCable : public midi_transport::Transport {
   bool pumping_ = false;
 };
 
+// A cable that hands on each SysEx message only whole, when its last byte has come, as a JACK
+// client takes what a bridge or a paced sender gathered into one event.
+midi_transport::ByteSink wholeSink = nullptr;
+Bytes wholeGathered;
+class WholeMessageCable : public midi_transport::Transport {
+ public:
+  explicit WholeMessageCable(std::unique_ptr<midi_transport::Transport> inner) : inner_(std::move(inner)) {}
+  void Connect(midi_transport::ByteSink sink) override {
+    wholeSink = sink;
+    wholeGathered.clear();
+    inner_->Connect([](uint8_t byte) {
+      if (byte == 0xF0) wholeGathered.clear();
+      if (byte != 0xF0 && wholeGathered.empty()) return wholeSink(byte);
+      wholeGathered.push_back(byte);
+      if (byte != 0xF7) return;
+      for (uint8_t b : wholeGathered) wholeSink(b);
+      wholeGathered.clear();
+    });
+  }
+  void Send(uint8_t byte, uint64_t startUs) override { inner_->Send(byte, startUs); }
+  std::string Describe() const override { return "whole-message cable"; }
+  uint64_t BytesReceived() const override { return inner_->BytesReceived(); }
+
+ private:
+  std::unique_ptr<midi_transport::Transport> inner_;
+};
+
 Bytes Answer(uint8_t channel, uint8_t member, uint8_t a, uint8_t b) {
   return {0xF0, 0x7E, channel, 0x06, 0x02, 0x0F, 0x02, 0x00, member, 0x00, 0x00, 0x00, a, b, 0xF7};
 }
@@ -211,6 +238,13 @@ TEST_F(Probe, TheWholeBankIsAskedForAndCheckedByteByByte) {
     }
     TearDown();
   }
+  // A cable that gives the dump only whole gives its first byte when the wire has carried the
+  // last: 2.6 s after the request.
+  SetUp();
+  midi::ProbeResult whole = Run(std::make_unique<WholeMessageCable>(std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0)));
+  EXPECT_EQ(whole.channel, 1);
+  EXPECT_EQ(whole.bank, midi::BankCheck::kWhole);
+  TearDown();
   // Without the whole bank, the short checks alone.
   SetUp();
   mpu401::Plug(0x330, 2, std::make_unique<synth::SimTransport>(synth::Model::kEsq1, 0));
