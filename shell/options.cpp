@@ -129,11 +129,13 @@ void ShowSettings() {
   console::WriteLn("  MIDI Channel            = " + std::to_string(config::settings.midiChannel));
   console::WriteLn("  MIDI Interface          = " + interface);
   // What the card's cable is plugged into (VDESQ_MIDI), so that a "MIDI Timeout." can be put
-  // down to the right port; it takes the row under the interface, and is cut to the window.
+  // down to the right port; it takes the row under the interface, and is cut to the window
+  // short of its last column (a character there would carry the cursor to the next row, and
+  // the line's end would scroll the window by one).
   midi_transport::Transport* cable = mpu401::Cable();
   std::string cableName = cable ? cable->Describe() : std::string("none");
   std::string cableLine = "  MIDI cable              = " + cableName;
-  if (cableLine.size() > 78) cableLine = cableLine.substr(0, 75) + "...";
+  if (cableLine.size() > 77) cableLine = cableLine.substr(0, 74) + "...";
   console::WriteLn(cableLine);
   console::WriteLn(std::string("  Recording a macro?      = ") + YesNo(ui::macroState.recording));
   console::WriteLn();
@@ -142,9 +144,9 @@ void ShowSettings() {
   console::WriteLn("  Display mode            = " + std::string(modeName));
   console::WriteLn("  Synthesizer             = " + synthesizer);
   console::WriteLn(std::string("  DESQView Installed?     = ") + YesNo(toolbox::screenState.multitaskerPresent));
-  // The configuration file in use, its path cut from the left to the window.
+  // The configuration file in use, its path cut from the left to the window, as the cable's.
   std::string cnfLine = "  Configuration file      = " + config::SettingsFilePath();
-  if (cnfLine.size() > 78) cnfLine = "  Configuration file      = ..." + cnfLine.substr(cnfLine.size() - 48);
+  if (cnfLine.size() > 77) cnfLine = "  Configuration file      = ..." + cnfLine.substr(cnfLine.size() - 46);
   console::WriteLn(cnfLine);
   console::WriteLn();
   console::Write(" Hit any key to continue...");

@@ -73,6 +73,32 @@ TEST_F(Options, InfoNamesTheCableInUse) {
   mpu401::Unplug();
 }
 
+// A cable named at more length than the row holds (a JACK cable names both its connections).
+class LongNamedCable : public midi_transport::Transport {
+ public:
+  void Connect(midi_transport::ByteSink) override {}
+  void Send(uint8_t, uint64_t) override {}
+  std::string Describe() const override {
+    return "jack:esqqa: vdesq:midi_out to esqqa:midi_in, esqqa:midi_out to vdesq:midi_in";
+  }
+  uint64_t BytesReceived() const override { return 0; }
+};
+
+TEST_F(Options, ALongCableNameIsCutWithinItsRow) {
+  mpu401::Plug(0x330, 2, std::make_unique<LongNamedCable>(), 0);
+  Check([&] {
+    EXPECT_EQ(Text(2, 5, 38), " Voxdesk: ESQ v1.02a Current Settings:") << "nothing scrolled away";
+    std::string row = Text(2, 14, 78);
+    EXPECT_EQ(row.rfind("  MIDI cable              = jack:esqqa: vdesq:midi_out to esqqa:midi_in", 0), 0u) << row;
+    EXPECT_EQ(row.substr(74), "... ") << row;
+    EXPECT_EQ(Text(2, 15, 30), "  Recording a macro?      = No") << "the rows below stay where they were";
+    EXPECT_EQ(Text(2, 24, 27), " Hit any key to continue...");
+  });
+  Key(' ');
+  shell::ShowSettings();
+  mpu401::Unplug();
+}
+
 TEST_F(Options, InfoListsEverySetting) {
   config::settings.programPath = "C:\\VOX\\";
   config::settings.bankPath = "C:\\VOX\\BANKS\\";
