@@ -545,6 +545,7 @@ int RestoreCommand(std::span<const std::string> args, const BackupIo& out, const
     if (!go) {
       Err(countHolds ? "vdesq: nothing sent\n" : "vdesq: " + shown + ": its data and count disagree: nothing sent (--yes sends it)\n");
     } else {
+      if (!countHolds && a.yes) Err("vdesq: " + shown + ": its data and count disagree: sent as it is (--yes)\n");
       status = sequences ? RestoreSequences(shown, parts) : RestoreBank(shown, bank.patches.data());
     }
   }

@@ -347,4 +347,30 @@ TEST_F(BackupCommand, RestoreAsksFirstAndSendsOnlyWholeBanks) {
   EXPECT_EQ(err, "vdesq: one.syx: 1 program, not a bank of 40: nothing sent\n");
 }
 
+// A sequence file whose data and count disagree (a receive that lost bytes keeps one beside):
+// asked about in words that say so, refused without a terminal, and sent with --yes only with
+// a line saying what went.
+TEST_F(BackupCommand, ARestoreOfSequencesThatDisagreeWithTheirCountSaysSo) {
+  testsupport::TempDir dir;
+  Held held = HeldBy("esq1");
+  std::vector<uint8_t> sequences = held.sequences;
+  sequences.resize(sequences.size() + 20, 0x11);
+  dir.Write("cut.vqa", SequenceFile(formats::kKindAllSequences,
+                                    static_cast<uint16_t>(sequences.size() - formats::kSequencerAreaSize + 200),
+                                    sequences));
+  answer = false;
+  EXPECT_EQ(Restore({"cut.vqa", "--port", "sim"}, kAskingIo), 1);
+  EXPECT_EQ(question, "Replace the sequencer memory of the ESQ-1 on sim with cut.vqa (its data and count disagree)? [y/N] ");
+  EXPECT_EQ(err.find("Sending"), std::string::npos) << err;
+  Reset();
+  EXPECT_EQ(Restore({"cut.vqa", "--port", "sim"}), 1);
+  EXPECT_NE(err.find("vdesq: cut.vqa: its data and count disagree: nothing sent (--yes sends it)\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("Sending"), std::string::npos) << err;
+  Reset();
+  Restore({"cut.vqa", "--port", "sim", "--yes"});
+  EXPECT_NE(err.find("vdesq: cut.vqa: its data and count disagree: sent as it is (--yes)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Sending the sequences of cut.vqa..."), std::string::npos) << err;
+}
+
 }  // namespace
