@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace midi_transport {
 namespace {
@@ -117,10 +118,23 @@ bool ListJackMidiPorts(std::vector<JackMidiPortInfo>& ports, std::string& error)
   return true;
 }
 
+// A client that is a vdesq: named as vdesq names its own, or so with the "-NN" JACK adds to a
+// second client of one name.
+static bool IsVdesqClient(std::string_view client) {
+  std::string own = JackClientName();
+  if (client.substr(0, own.size()) != own) return false;
+  std::string_view rest = client.substr(own.size());
+  if (rest.empty()) return true;
+  return rest.size() > 1 && rest[0] == '-' &&
+         std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::vector<std::string> JackPortPairs(const std::vector<JackMidiPortInfo>& ports) {
   std::vector<std::string> pairs;
   for (const JackMidiPortInfo& giver : ports) {
     if (!giver.gives) continue;
+    // Another vdesq (open in another terminal) is no synthesizer to send requests to.
+    if (IsVdesqClient(std::string_view(giver.name).substr(0, giver.name.find(':')))) continue;
     for (const JackMidiPortInfo& taker : ports)
       if (taker.takes && PairKey(taker.name) == PairKey(giver.name)) {
         // A client with these two MIDI ports alone is named by its name.

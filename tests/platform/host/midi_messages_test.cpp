@@ -118,4 +118,16 @@ TEST(JackPorts, PairsAreTheTwoDirectionsOfOneInterface) {
       << "a client with one pair is named by its name; the unpaired input is left out";
 }
 
+// Another vdesq on the server (one open in another terminal, named vdesq, or vdesq-01 by
+// JACK when a second one came) is no synthesizer: the probe does not send it requests.
+TEST(JackPorts, AnotherVdesqIsNoPairToProbe) {
+  std::vector<midi_transport::JackMidiPortInfo> ports = {
+      {"esq:midi_in", true, false},      {"esq:midi_out", false, true},
+      {"vdesq:midi_in", true, false},    {"vdesq:midi_out", false, true},
+      {"vdesq-01:midi_in", true, false}, {"vdesq-01:midi_out", false, true},
+      {"vdesqx:midi_in", true, false},   {"vdesqx:midi_out", false, true},
+  };
+  EXPECT_EQ(midi_transport::JackPortPairs(ports), (std::vector<std::string>{"jack:esq", "jack:vdesqx"}));
+}
+
 }  // namespace
