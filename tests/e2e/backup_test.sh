@@ -12,14 +12,6 @@ esqsim=$2
 mkdir -p "$work/run" "$work/first" "$work/second"
 day=$(date +%Y-%m-%d)
 
-start_synth() {
-  stop_synth
-  rm -f "$socket"
-  "$esqsim" --listen "$socket" "$@" > "$work/esqsim.log" 2>&1 &
-  synth=$!
-  i=0
-  while [ $i -lt 100 ] && [ ! -S "$socket" ]; do sleep 0.1; i=$((i + 1)); done
-}
 # vdesq with the arguments given; its output in $out, $err, $status.
 run() {
   (cd "$work/run" && VDESQ= VDESQ_MIDI="unix:$socket" "$vdesq" "$@" </dev/null >"$work/out" 2>"$work/err")

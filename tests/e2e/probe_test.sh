@@ -15,12 +15,7 @@ mkdir -p "$work/run"
 
 # esqsim with the options given, then vdesq --probe; its output in $out, $err, $status.
 probe() {
-  stop_synth
-  rm -f "$socket"
-  "$esqsim" --listen "$socket" "$@" > "$work/esqsim.log" 2>&1 &
-  synth=$!
-  i=0
-  while [ $i -lt 100 ] && [ ! -S "$socket" ]; do sleep 0.1; i=$((i + 1)); done
+  start_synth "$@"
   (cd "$work/run" && VDESQ= VDESQ_MIDI="unix:$socket" "$vdesq" --probe </dev/null >"$work/out" 2>"$work/err")
   status=$?
   out=$(cat "$work/out")
