@@ -7,7 +7,6 @@
 
 namespace collection {
 
-using namespace formats;
 
 namespace {
 
@@ -17,12 +16,12 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-bool SameSound(const Patch& a, const Patch& b) {
-  return std::equal(a.bytes + patchNameSize, a.bytes + patchSize, b.bytes + patchNameSize);
+bool SameSound(const formats::Patch& a, const formats::Patch& b) {
+  return std::equal(a.bytes + formats::patchNameSize, a.bytes + formats::patchSize, b.bytes + formats::patchNameSize);
 }
 
 // The name as shown, or what stands for none.
-std::string NameOf(const Patch& p) {
+std::string NameOf(const formats::Patch& p) {
   if (IsEmptySound(p)) return "(empty)";
   std::string name = ShownName(p);
   return name.empty() ? "(no name)" : name;
@@ -41,7 +40,7 @@ std::string Hex(unsigned b) {
 
 // The slot of `in` holding `sound` that is not already in that slot of `other`, else any slot
 // holding it; 0 for none. Empty patches are no sound.
-std::size_t Find(const Patch& sound, const FileBank& in, const FileBank& other, std::size_t slots) {
+std::size_t Find(const formats::Patch& sound, const FileBank& in, const FileBank& other, std::size_t slots) {
   if (IsEmptySound(sound)) return 0;
   std::size_t any = 0;
   for (std::size_t s = 0; s < slots; ++s) {
@@ -54,22 +53,22 @@ std::size_t Find(const Patch& sound, const FileBank& in, const FileBank& other, 
 
 }  // namespace
 
-std::vector<std::string> PatchDifferences(const Patch& a, const Patch& b) {
+std::vector<std::string> PatchDifferences(const formats::Patch& a, const formats::Patch& b) {
   std::vector<std::string> lines;
-  if (!std::equal(a.bytes, a.bytes + patchNameSize, b.bytes)) {
+  if (!std::equal(a.bytes, a.bytes + formats::patchNameSize, b.bytes)) {
     std::string from = ShownName(a), to = ShownName(b);
     lines.push_back("NAME  " + from + " -> " + to + (from == to ? " (stored differently)" : ""));
   }
-  PatchParams pa = UnpackPatch(a), pb = UnpackPatch(b);
-  for (int n = 1; n <= paramCount; ++n) {
+  formats::PatchParams pa = UnpackPatch(a), pb = UnpackPatch(b);
+  for (int n = 1; n <= formats::paramCount; ++n) {
     if (pa[n] == pb[n]) continue;
-    lines.push_back(std::string(ParamLabel(n)) + "  " + Trimmed(FormatParam(pa, n).view()) + " -> " +
-                    Trimmed(FormatParam(pb, n).view()));
+    lines.push_back(std::string(formats::ParamLabel(n)) + "  " + Trimmed(formats::FormatParam(pa, n).view()) + " -> " +
+                    Trimmed(formats::FormatParam(pb, n).view()));
   }
   // Entry 133 is shown on no screen: it counts with the bits no parameter holds.
-  Patch other = HeldBits();
+  formats::Patch other = formats::HeldBits();
   other.bytes[96] &= 0x7F;
-  for (std::size_t i = patchNameSize; i < patchSize; ++i) {
+  for (std::size_t i = formats::patchNameSize; i < formats::patchSize; ++i) {
     unsigned mask = static_cast<uint8_t>(~other.bytes[i]);
     if (((a.bytes[i] ^ b.bytes[i]) & mask) == 0) continue;
     lines.push_back("OFFSET " + std::to_string(i) + " OTHER BITS  " + Hex(a.bytes[i] & mask) + " -> " +
@@ -82,8 +81,8 @@ std::vector<std::string> BankDifferences(const FileBank& a, const FileBank& b) {
   std::vector<std::string> lines;
   std::size_t slots = std::max(a.count, b.count);
   for (std::size_t s = 0; s < slots; ++s) {
-    const Patch& pa = a.patches[s];
-    const Patch& pb = b.patches[s];
+    const formats::Patch& pa = a.patches[s];
+    const formats::Patch& pb = b.patches[s];
     if (pa == pb) continue;
     std::string slot = Slot(s + 1);
     if (SameSound(pa, pb)) {

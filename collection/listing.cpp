@@ -12,7 +12,6 @@
 
 namespace collection {
 
-using namespace formats;
 
 namespace {
 
@@ -44,23 +43,23 @@ std::string Against(uint8_t kind, std::size_t data, uint16_t count) {
 }
 
 std::string VdSequence(const std::string& shown, std::span<const uint8_t> bytes, bool& listed) {
-  SequenceFileParts parts;
-  ReadResult read = ReadSequenceFile(bytes, parts);
+  formats::SequenceFileParts parts;
+  formats::ReadResult read = ReadSequenceFile(bytes, parts);
   if (!read.ok()) {
     listed = false;
-    return shown + ": cut short: " + Bytes(bytes.size()) + ", a sequence file has at least " + Bytes(kSequenceDataOffset) + "\n";
+    return shown + ": cut short: " + Bytes(bytes.size()) + ", a sequence file has at least " + Bytes(formats::kSequenceDataOffset) + "\n";
   }
-  if (bytes.size() > kSequenceBufferSize) {
+  if (bytes.size() > formats::kSequenceBufferSize) {
     listed = false;
-    return shown + ": longer than a sequence file can be (more than " + Bytes(kSequenceBufferSize) + ")\n";
+    return shown + ": longer than a sequence file can be (more than " + Bytes(formats::kSequenceBufferSize) + ")\n";
   }
   std::size_t data = parts.data.size();
-  std::string what = parts.kind == kKindOneSequence ? "one sequence"
-                     : parts.kind == kKindAllSequencesSq80 ? "all sequences of an SQ-80"
+  std::string what = parts.kind == formats::kKindOneSequence ? "one sequence"
+                     : parts.kind == formats::kKindAllSequencesSq80 ? "all sequences of an SQ-80"
                                                           : "all sequences of an ESQ-1";
   std::string line = shown + ": " + what + ", " + DataAgainstCount(parts.kind, data, parts.sizeCount);
-  if (parts.kind == kKindAllSequences && data >= kSequencerAreaSize)
-    line += "; " + Bytes(kSequencerAreaSize) + " of sequencer area, " + Bytes(data - kSequencerAreaSize) + " of sequences";
+  if (parts.kind == formats::kKindAllSequences && data >= formats::kSequencerAreaSize)
+    line += "; " + Bytes(formats::kSequencerAreaSize) + " of sequencer area, " + Bytes(data - formats::kSequencerAreaSize) + " of sequences";
   return line + "\n";
 }
 
@@ -70,7 +69,7 @@ std::string DataAgainstCount(uint8_t kind, std::size_t data, uint16_t count) {
   return Bytes(data) + " of data " + Against(kind, data, count);
 }
 
-std::size_t ListReadLimit() { return std::max(ReadLimit(), kSequenceBufferSize + 1); }
+std::size_t ListReadLimit() { return std::max(ReadLimit(), formats::kSequenceBufferSize + 1); }
 
 bool IsListedFileName(std::string_view name) {
   if (IsBankFileName(name)) return true;
@@ -85,28 +84,28 @@ std::string ListFile(const std::string& shown, std::span<const uint8_t> bytes, b
   listed = true;
   std::string path = ShownPath(shown);
   uint8_t kind = bytes.empty() ? 0 : bytes[0];
-  if (kind == kKindAllSequences || kind == kKindAllSequencesSq80 || kind == kKindOneSequence)
+  if (kind == formats::kKindAllSequences || kind == formats::kKindAllSequencesSq80 || kind == formats::kKindOneSequence)
     return VdSequence(path, bytes, listed);
-  if (kind == kKindEnsoniqSingle) {
+  if (kind == formats::kKindEnsoniqSingle) {
     std::vector<uint8_t> vd;
-    ReadResult read = EnsoniqToVdSingleSequence(bytes, vd);
+    formats::ReadResult read = formats::EnsoniqToVdSingleSequence(bytes, vd);
     std::string line = read.ok() ? VdSequence(path, vd, listed) : path + ": longer than a sequence file can be\n";
     if (!read.ok()) listed = false;
     if (listed) line.replace(path.size(), 2, ": Ensoniq single sequence file, ");
     return line;
   }
-  if (kind == kKindSequenceBlock) {
-    SequenceBlockSplit split;
-    ReadResult read = SplitSequenceBlock(bytes, split);
+  if (kind == formats::kKindSequenceBlock) {
+    formats::SequenceBlockSplit split;
+    formats::ReadResult read = SplitSequenceBlock(bytes, split);
     FileBank bank;
     std::string reason;
     if (!read.ok() || !ReadAnyBank(".ESQ", split.bankFile, bank, reason)) {
       listed = false;
-      if (read.verdict == Verdict::kTooLong) return path + ": longer than a sequence block can be (more than " + Bytes(kSequenceBufferSize) + ")\n";
+      if (read.verdict == formats::Verdict::kTooLong) return path + ": longer than a sequence block can be (more than " + Bytes(formats::kSequenceBufferSize) + ")\n";
       return path + ": cut short: " + Bytes(bytes.size()) + ", an Ensoniq sequence block has at least " +
-             Bytes(kSequenceBlockLeastSize) + "\n";
+             Bytes(formats::kSequenceBlockLeastSize) + "\n";
     }
-    std::size_t sequences = bytes.size() - kBlockSequencesOffset;
+    std::size_t sequences = bytes.size() - formats::kBlockSequencesOffset;
     return path + ": Ensoniq all-sequence block, " + Bytes(sequences) + " of sequences, " +
            std::to_string(bank.count) + " patches\n" + Names(bank);
   }
@@ -116,8 +115,8 @@ std::string ListFile(const std::string& shown, std::span<const uint8_t> bytes, b
     listed = false;
     return path + ": " + reason + "\n";
   }
-  const BankFormat& format = BankFormatOf(shown, bytes);
-  std::string what = format.firstByte == kKindBankFile ? "bank file"
+  const formats::BankFormat& format = formats::BankFormatOf(shown, bytes);
+  std::string what = format.firstByte == formats::kKindBankFile ? "bank file"
                      : format.least == 0               ? "system-exclusive dumps"
                                                        : std::string(format.name) + " bank";
   return path + ": " + what + ", " + std::to_string(bank.count) + (bank.count == 1 ? " patch\n" : " patches\n") +
